@@ -1,0 +1,15 @@
+# Options every target of the project shares.
+
+# A double product must be rounded to double before it is truncated: the
+# x87's extended intermediates turn 100 x 0.99 into 98. SSE2 arithmetic is
+# exact IEEE double on i386, and no multiply-add may fuse two roundings.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+add_compile_options(-ffp-contract=off -Wall -Wextra)
+
+if(WIN32)
+  # Everything from the C and C++ runtimes linked in: the files import
+  # only Windows system DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()

@@ -1,0 +1,27 @@
+// Per-frame lookup tables: every stored value is a table entry computed with
+// the same arithmetic as the formula, so the tables change speed, not output.
+#pragma once
+
+#include <cstdint>
+
+#include "line_settings.h"
+
+struct FrameTables {
+  // Blend sums dark(P) + a + b that fit here are looked up; wider ranges
+  // (factors beyond about +-14) are computed per value.
+  static constexpr int32_t kBlendSpan = 4096;
+
+  uint8_t plain[256];       // boost(v)
+  uint8_t band[256];        // boost(dark(v))
+  int32_t dark[256];        // dark(v)
+  int32_t blendIndex[256];  // dark(v) - blendBase, when blendByTable
+  int64_t blendBase;        // smallest blend sum
+  bool blendByTable;
+  double boostFactor;
+  uint8_t blend[kBlendSpan];  // boost(sum / 3) at sum - blendBase
+
+  explicit FrameTables(const LineSettings& settings) noexcept;
+
+  // boost((dark(p) + a + b) / 3), the value of a blended pixel.
+  uint8_t blendValue(uint8_t p, uint8_t a, uint8_t b) const noexcept;
+};

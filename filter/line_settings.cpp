@@ -1,0 +1,13 @@
+#include "line_settings.h"
+
+#include <new>
+
+LineSettings* createSettings() noexcept { return new (std::nothrow) LineSettings(); }
+
+void destroySettings(LineSettings* settings) noexcept { delete settings; }
+
+int32_t copySettings(const LineSettings* from, LineSettings* to) noexcept {
+  // A self-copy must leave the record as it is, which plain assignment does.
+  *to = *from;
+  return 0;
+}

@@ -1,0 +1,116 @@
+#include "scanline_renderer.h"
+
+#include <cstdint>
+
+#include "frame_tables.h"
+
+namespace {
+
+struct RowLines {
+  const uint8_t* red;
+  const uint8_t* green;
+  const uint8_t* blue;
+};
+
+class FrameWalk {
+ public:
+  FrameWalk(const PixelAccess& access, const FrameTables& tables) noexcept
+      : access_(access), tables_(tables), width_(access.width) {}
+
+  RowLines fetch(int64_t y) const noexcept {
+    const auto row = static_cast<int32_t>(y);
+    RowLines lines;
+    lines.red = access_.fetchLine(ChannelRed, row);
+    lines.green = access_.fetchLine(ChannelGreen, row);
+    lines.blue = access_.fetchLine(ChannelBlue, row);
+    return lines;
+  }
+
+  // Stores row y as map[in(y)] per channel: plain and band rows.
+  void storeMapped(int64_t y, const RowLines& in, const uint8_t* map) const noexcept {
+    const auto row = static_cast<int32_t>(y);
+    const StorePixel store = access_.storePixel;
+    uint8_t rgb[3];
+    for (int32_t x = 0; x < width_; ++x) {
+      rgb[0] = map[in.red[x]];
+      rgb[1] = map[in.green[x]];
+      rgb[2] = map[in.blue[x]];
+      store(x, row, rgb);
+    }
+  }
+
+  // Stores row y as boost((dark(P) + a + b) / 3) per channel.
+  void storeBlend(int64_t y, const RowLines& p, const RowLines& a, const RowLines& b) const noexcept {
+    const auto row = static_cast<int32_t>(y);
+    const StorePixel store = access_.storePixel;
+    uint8_t rgb[3];
+    if (tables_.blendByTable) {
+      const int32_t* index = tables_.blendIndex;
+      const uint8_t* blend = tables_.blend;
+      for (int32_t x = 0; x < width_; ++x) {
+        rgb[0] = blend[index[p.red[x]] + a.red[x] + b.red[x]];
+        rgb[1] = blend[index[p.green[x]] + a.green[x] + b.green[x]];
+        rgb[2] = blend[index[p.blue[x]] + a.blue[x] + b.blue[x]];
+        store(x, row, rgb);
+      }
+      return;
+    }
+    for (int32_t x = 0; x < width_; ++x) {
+      rgb[0] = tables_.blendValue(p.red[x], a.red[x], b.red[x]);
+      rgb[1] = tables_.blendValue(p.green[x], a.green[x], b.green[x]);
+      rgb[2] = tables_.blendValue(p.blue[x], a.blue[x], b.blue[x]);
+      store(x, row, rgb);
+    }
+  }
+
+ private:
+  const PixelAccess& access_;
+  const FrameTables& tables_;
+  const int32_t width_;
+};
+
+}  // namespace
+
+void renderFrame(const LineSettings& settings, const PixelAccess& access) noexcept {
+  if (access.height <= 0) return;
+  const FrameTables tables(settings);
+  const FrameWalk walk(access, tables);
+
+  // 64-bit row arithmetic: no setting can overflow y - stepSize + thickness.
+  const int64_t height = access.height;
+  const int64_t step = settings.stepSize;
+  const int64_t thickness = settings.thickness;
+  const bool drawsBands = step >= 1 && thickness >= 1;
+  const int32_t mode = settings.softenMode;
+  const bool softensAbove = drawsBands && (mode == SoftenAbove || mode == SoftenBoth);
+  const bool softensBelow = drawsBands && (mode == SoftenBelow || mode == SoftenBoth);
+
+  RowLines lastPlain{};
+  bool seenPlain = false;
+  int64_t y = 0;
+  while (y < height) {
+    if (!drawsBands || y % step != 0) {
+      lastPlain = walk.fetch(y);
+      seenPlain = true;
+      walk.storeMapped(y, lastPlain, tables.plain);
+      ++y;
+      continue;
+    }
+    if (softensAbove && seenPlain && y >= 3) {
+      const RowLines twoUp = walk.fetch(y - 2);
+      const RowLines oneUp = walk.fetch(y - 1);
+      walk.storeBlend(y - 1, lastPlain, oneUp, twoUp);
+    }
+    if (softensBelow && seenPlain && y >= step - thickness) {
+      const int64_t r = y - step + thickness;
+      if (r + 2 < height) {
+        const RowLines first = walk.fetch(r + 1);
+        const RowLines second = walk.fetch(r + 2);
+        walk.storeBlend(r, lastPlain, second, first);
+      }
+    }
+    for (int64_t done = 0; done < thickness && y < height; ++done, ++y) {
+      walk.storeMapped(y, walk.fetch(y), tables.band);
+    }
+  }
+}

@@ -1,0 +1,13 @@
+// The settings as the 64-byte text record stored in the scene.
+#pragma once
+
+#include <cstdint>
+
+#include "../host/scene_storage.h"
+#include "line_settings.h"
+
+// One read of the record through context, parsed into settings; returns 0.
+int32_t loadSettings(LineSettings* settings, const LoadContext* context) noexcept;
+
+// The settings written as one record through context; returns 0.
+int32_t saveSettings(const LineSettings* settings, const SaveContext* context) noexcept;

@@ -1,0 +1,96 @@
+#include "frame_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// fetchLine and storePixel carry no context: the frame being processed is
+// the one this thread is running, so frames on other threads stay apart.
+thread_local FrameHost* currentFrame = nullptr;
+
+constexpr size_t kViolationsKept = 8;
+
+}  // namespace
+
+bool HostCall::operator==(const HostCall& other) const {
+  if (kind != other.kind || a != other.a || y != other.y) return false;
+  return kind == Fetch || std::memcmp(rgb, other.rgb, 3) == 0;
+}
+
+std::string HostCall::describe() const {
+  if (kind == Fetch) return "fetchLine(" + std::to_string(a) + ", " + std::to_string(y) + ")";
+  return "storePixel(" + std::to_string(a) + ", " + std::to_string(y) + ", {" + std::to_string(rgb[0]) + ", " +
+         std::to_string(rgb[1]) + ", " + std::to_string(rgb[2]) + "})";
+}
+
+FrameHost::FrameHost(const PlanarImage& input) : FrameHost(input, input.width, input.height) {}
+
+FrameHost::FrameHost(const PlanarImage& input, int32_t declaredWidth, int32_t declaredHeight)
+    : input_(input),
+      width_(declaredWidth),
+      height_(declaredHeight),
+      output_(input.width, input.height, !input.alpha.empty()),
+      blankLine_(static_cast<size_t>(std::max(declaredWidth, 0))),
+      storesPerRow_(static_cast<size_t>(std::max(declaredHeight, 0))) {
+  output_.alpha = input.alpha;  // the filter never sees alpha: it passes through
+}
+
+void FrameHost::run(const FilterApi& api, FilterInstance instance) {
+  PixelAccess access{};
+  access.width = width_;
+  access.height = height_;
+  access.fetchLine = &FrameHost::fetchLine;
+  access.storePixel = &FrameHost::storePixel;
+  FrameHost* const outer = currentFrame;
+  currentFrame = this;
+  api.process(instance, access);
+  currentFrame = outer;
+}
+
+const uint8_t* FrameHost::fetchLine(int32_t channel, int32_t y) {
+  FrameHost& frame = *currentFrame;
+  ++frame.fetches_;
+  if (frame.tracing_) frame.trace_.push_back({HostCall::Fetch, channel, y, {0, 0, 0}});
+  if (channel < ChannelRed || channel > ChannelBlue) {
+    frame.violation("fetchLine asked for channel " + std::to_string(channel));
+    return frame.blankLine_.data();
+  }
+  if (y < 0 || y >= frame.height_) {
+    frame.violation("fetchLine asked for row " + std::to_string(y) + " of a frame of " +
+                    std::to_string(frame.height_) + " rows");
+    return frame.blankLine_.data();
+  }
+  const std::vector<uint8_t>& plane = frame.input_.channel(channel - ChannelRed);
+  if (plane.empty()) return frame.blankLine_.data();
+  return plane.data() + frame.input_.index(0, y);
+}
+
+void FrameHost::storePixel(int32_t x, int32_t y, const uint8_t* rgb) {
+  FrameHost& frame = *currentFrame;
+  ++frame.stores_;
+  if (frame.tracing_) frame.trace_.push_back({HostCall::Store, x, y, {rgb[0], rgb[1], rgb[2]}});
+  if (x < 0 || x >= frame.width_ || y < 0 || y >= frame.height_) {
+    frame.violation("storePixel at (" + std::to_string(x) + ", " + std::to_string(y) + ") outside a frame of " +
+                    std::to_string(frame.width_) + " x " + std::to_string(frame.height_));
+    return;
+  }
+  ++frame.storesPerRow_[static_cast<size_t>(y)];
+  const size_t at = frame.output_.index(x, y);
+  frame.output_.red[at] = rgb[0];
+  frame.output_.green[at] = rgb[1];
+  frame.output_.blue[at] = rgb[2];
+}
+
+void FrameHost::violation(std::string what) {
+  ++violationCount_;
+  if (violations_.size() < kViolationsKept) violations_.push_back(std::move(what));
+}
+
+std::vector<int32_t> FrameHost::rowsNeverStored() const {
+  std::vector<int32_t> rows;
+  if (width_ <= 0) return rows;
+  for (size_t y = 0; y < storesPerRow_.size(); ++y)
+    if (storesPerRow_[y] == 0) rows.push_back(static_cast<int32_t>(y));
+  return rows;
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The module file exports _mod_descrip alone and, as a DLL, is PE32 i386 and
+# imports only Windows system libraries.
+set -u
+kind=$1 file=$2
+fail() { echo "FAIL: $file: $*" >&2; exit 1; }
+
+case $kind in
+elf)
+  exports=$(nm -D --defined-only "$file" | awk '{print $NF}')
+  [ "$exports" = "_mod_descrip" ] || fail "exports '$(echo $exports)', expected only _mod_descrip"
+  ;;
+pe)
+  file "$file" | grep -q 'PE32 executable (DLL).*Intel 80386' || fail "not a PE32 i386 DLL: $(file -b "$file")"
+  dump=$(i686-w64-mingw32-objdump -p "$file")
+  exports=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^\s+\[' | awk '{print $NF}')
+  [ "$exports" = "_mod_descrip" ] || fail "exports '$(echo $exports)', expected only _mod_descrip"
+  imports=$(echo "$dump" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
+  for dll in $imports; do
+    case $dll in
+      kernel32.dll|msvcrt.dll|user32.dll|advapi32.dll|ntdll.dll|api-ms-win-*) ;;
+      *) fail "imports $dll, which is not a Windows system library" ;;
+    esac
+  done
+  ;;
+*) fail "unknown kind $kind" ;;
+esac
+echo "ok: $file exports only _mod_descrip"
