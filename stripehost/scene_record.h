@@ -32,8 +32,6 @@ class SceneRecord {
   int readCalls() const { return readCalls_; }
   int writeCalls() const { return writeCalls_; }
   int32_t lastLength() const { return lastLength_; }
-  // Every call's private data word was the one in the context.
-  bool privateDataKept() const { return privateDataKept_; }
 
  private:
   static int32_t read(void* privateData, char* buffer, int32_t length);
@@ -44,7 +42,6 @@ class SceneRecord {
   int readCalls_ = 0;
   int writeCalls_ = 0;
   int32_t lastLength_ = 0;
-  bool privateDataKept_ = true;
 };
 
 // The instance's settings as the module saves them.
