@@ -20,11 +20,14 @@ enum { ValueInteger = 2, ValueReal = 3 };
 /* Descriptor type codes of ControlDescriptor. */
 enum { DescNum = 2, DescFloat = 3, DescChoice = 9 };
 
-/* Attribute code for a control's value. */
-#define AttrValue 4
+/* Attribute code of getValue and setValue: the control's value. */
+enum { AttrValue = 4 };
 
-/* Flag word the panel is opened with. */
+/* Flag word the panel is opened with; its bits are the service's. */
 #define PANEL_OPEN_FLAGS 3
+
+/* Second word of createPanel; its meaning is the service's. */
+#define PANEL_CREATE_RESERVED 0
 
 /* Control type names. */
 #define CONTROL_NUMBER "NumControl"
@@ -57,7 +60,7 @@ typedef struct ControlDescriptor {
 
 /* The service's table; entries 4 to 8 are never called by the module. */
 typedef struct PanelService {
-  PanelHandle (*createPanel)(const char* title, void* reserved); /* new empty panel, or null */
+  PanelHandle (*createPanel)(const char* title, int32_t reserved); /* new empty panel, or null; title stays the module's */
   void (*destroyPanel)(PanelHandle panel);                      /* releases the panel and its controls */
   int32_t (*openPanel)(PanelHandle panel, int32_t flags);       /* modal; non-zero when accepted */
   void* hostEntries[5];                                          /* service's own, never called by the module */
@@ -75,6 +78,7 @@ ABI_FIELD(PanelControl, setValue, 8, 16);
 ABI_FIELD(ControlDescriptor, type, 0, 0);
 ABI_FIELD(ControlDescriptor, items, 4, 8);
 ABI_FIELD(ControlDescriptor, choiceFlag, 8, 16);
+ABI_SIZE(ControlDescriptor, 12, 24);
 ABI_FIELD(PanelService, createPanel, 0, 0);
 ABI_FIELD(PanelService, destroyPanel, 4, 8);
 ABI_FIELD(PanelService, openPanel, 8, 16);

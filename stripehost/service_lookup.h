@@ -2,10 +2,10 @@
 // services installed on the calling thread.
 #pragma once
 
-#include "../host/host_services.h"
 #include <string>
 #include <vector>
 
+#include "../host/host_services.h"
 #include "../panel/panel_service.h"
 
 struct HostServiceSet {
@@ -13,8 +13,9 @@ struct HostServiceSet {
   const PanelService* panels = nullptr;      // "LWPanelServices", or missing
 };
 
-// Installs a set for this thread while it lives; lookups of any other name,
-// or of a missing service, give null. Every lookup is counted.
+// Installs a set for this thread while it lives, over any set installed
+// before; lookups of any other name, or of a missing service, give null
+// (whatever the mode). Every lookup is counted.
 class ScopedServiceLookup {
  public:
   explicit ScopedServiceLookup(HostServiceSet services);
@@ -22,11 +23,14 @@ class ScopedServiceLookup {
   ScopedServiceLookup(const ScopedServiceLookup&) = delete;
   ScopedServiceLookup& operator=(const ScopedServiceLookup&) = delete;
 
+  // The function to pass as an activation's lookupService. With no set
+  // installed on the calling thread it answers null.
   static LookupService lookup();
 
   // Names looked up since this was installed, with their modes, in order:
   // "Info Messages/0".
   const std::vector<std::string>& lookups() const { return lookups_; }
+  int lookupCount() const { return static_cast<int>(lookups_.size()); }
 
  private:
   HostServiceSet services_;
