@@ -1,0 +1,408 @@
+// The options panel through the module's "ImageFilterInterface" server: what
+// it shows, what it stores on acceptance, its two rules and their messages,
+// the exact calls it makes to the panel service, and missing services.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "message_log.h"
+#include "module_under_test.h"
+#include "panel_host.h"
+#include "scripted_panel.h"
+#include "service_lookup.h"
+#include "settings_access.h"
+
+namespace {
+
+const char kInfoCapped[] = "showInfo(Darken Amount can only, be a maximum of 100%)";
+const char kWarningFitted[] =
+    "showWarning(Thickness exceeded or equalled step size., Thickness Value adjusted to half step size.)";
+const char kErrorNoPanels[] = "showError(Unable to activate globalLWPanelServices,    Please add plugin lwpanels.p)";
+
+std::string described(const HostMessage& message) {
+  const char* operation = message.kind == HostMessage::Info    ? "showInfo"
+                          : message.kind == HostMessage::Error ? "showError"
+                                                               : "showWarning";
+  return std::string(operation) + "(" + message.firstLine + ", " + message.secondLine + ")";
+}
+
+struct HostSetup {
+  bool messages = true;
+  bool panels = true;
+  PanelFaults faults;
+};
+
+// What one activation did, seen from the host.
+struct Activation {
+  int32_t result = -1;
+  Settings after;
+  std::vector<std::string> calls;     // panel calls with the messages in between
+  std::vector<std::string> messages;  // the messages alone
+  std::vector<std::string> lookups;
+  int livePanels = 0;
+};
+
+Activation activate(const Settings& before, ScriptedPanel& panel, const HostSetup& setup = {}) {
+  MessageLog log;
+  PanelHost host(panel, setup.faults);
+  log.onMessage([&host](const HostMessage& message) { host.note(described(message)); });
+  ScopedServiceLookup lookup({setup.messages ? log.service() : nullptr, setup.panels ? host.service() : nullptr});
+  ScopedInstance instance(filterApi());
+  configure(instance.get(), before);
+
+  Activation activation;
+  std::string error;
+  activation.result = moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error);
+  EXPECT_EQ(error, "");
+  activation.after = settingsOf(instance.get());
+  activation.calls = host.calls();
+  for (const HostMessage& message : log.messages()) activation.messages.push_back(described(message));
+  activation.lookups = lookup.lookups();
+  activation.livePanels = host.livePanels();
+  return activation;
+}
+
+void expectSettings(const Settings& actual, const Settings& expected) {
+  EXPECT_EQ(actual.stepSize, expected.stepSize);
+  EXPECT_EQ(actual.softenMode, expected.softenMode);
+  EXPECT_EQ(actual.thickness, expected.thickness);
+  EXPECT_EQ(std::memcmp(&actual.darkFactor, &expected.darkFactor, sizeof(double)), 0)
+      << actual.darkFactor << " instead of " << expected.darkFactor;
+  EXPECT_EQ(std::memcmp(&actual.boostFactor, &expected.boostFactor, sizeof(double)), 0)
+      << actual.boostFactor << " instead of " << expected.boostFactor;
+}
+
+const char kThickness[] = "Line Thickness:";
+const char kSteps[] = "Line Steps:";
+const char kSoften[] = "Soften Line:";
+const char kDarkness[] = "Darkness of lines %:";
+const char kBoost[] = "Boost brightness  %:";
+
+// Settings that no answer below repeats, so a write is always seen.
+const Settings kEdited{10, 2, 3, 0.5, 0.25};
+
+
+// The calls of an activation whose panel shows the defaults, up to openPanel.
+std::vector<std::string> buildAndShowDefaults() {
+  return {
+      "createPanel(Qel Stripewash Filter, 0)",
+      "addControl(NumControl, 2, Line Thickness:)",
+      "addControl(NumControl, 2, Line Steps:)",
+      "addControl(ChoiceControl, 9 [(None)|Above|Below|Both] 0, Soften Line:)",
+      "addControl(FloatControl, 3, Darkness of lines %:)",
+      "addControl(FloatControl, 3, Boost brightness  %:)",
+      "nextControl(0) -> 1",
+      "setValue(1, 4, int 1)",
+      "nextControl(1) -> 2",
+      "setValue(2, 4, int 4)",
+      "nextControl(2) -> 3",
+      "setValue(3, 4, int 3)",
+      "nextControl(3) -> 4",
+      "setValue(4, 4, real 25)",
+      "nextControl(4) -> 5",
+      "setValue(5, 4, real 0)",
+  };
+}
+
+std::vector<std::string> concat(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST(Panel, ShowsTheDefaultsOfAFreshInstance) {
+  ScriptedPanel panel;
+  const Activation activation = activate(kDefaultSettings, panel);
+  EXPECT_EQ(activation.result, ActivateOk);
+  ASSERT_EQ(panel.presentations(), 1);
+  EXPECT_EQ(panel.shownTitle(), "Qel Stripewash Filter");
+  ASSERT_EQ(panel.shown().size(), 5u);
+  const char* const labels[] = {kThickness, kSteps, kSoften, kDarkness, kBoost};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(panel.shown()[i].label, labels[i]);
+  EXPECT_EQ(panel.shown()[0].intValue, 1);
+  EXPECT_EQ(panel.shown()[1].intValue, 4);
+  EXPECT_EQ(panel.shown()[2].intValue, 3);
+  EXPECT_EQ(panel.shown()[2].choices, (std::vector<std::string>{"(None)", "Above", "Below", "Both"}));
+  EXPECT_TRUE(panel.shown()[3].real);
+  EXPECT_EQ(panel.shown()[3].realValue, 25.0);
+  EXPECT_TRUE(panel.shown()[4].real);
+  EXPECT_EQ(panel.shown()[4].realValue, 0.0);
+}
+
+TEST(Panel, AcceptingTheDefaultsUnchangedKeepsThemExactlyWithTheseCalls) {
+  ScriptedPanel panel;
+  const Activation activation = activate(kDefaultSettings, panel);
+  EXPECT_EQ(activation.result, ActivateOk);
+  expectSettings(activation.after, kDefaultSettings);
+  EXPECT_TRUE(activation.messages.empty());
+  EXPECT_EQ(activation.lookups, (std::vector<std::string>{"Info Messages/0", "LWPanelServices/0"}));
+  EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), {
+                                                                 "openPanel(3) -> 1",
+                                                                 "nextControl(0) -> 1",
+                                                                 "getValue(1, 4) -> int 1",
+                                                                 "nextControl(1) -> 2",
+                                                                 "getValue(2, 4) -> int 4",
+                                                                 "nextControl(2) -> 3",
+                                                                 "getValue(3, 4) -> int 3",
+                                                                 "nextControl(3) -> 4",
+                                                                 "getValue(4, 4) -> real 25",
+                                                                 "nextControl(4) -> 5",
+                                                                 "getValue(5, 4) -> real 0",
+                                                                 "destroyPanel",
+                                                             }));
+  EXPECT_EQ(activation.livePanels, 0);
+}
+
+TEST(Panel, CancellingReadsNothingBackAndLeavesTheInstance) {
+  ScriptedPanel panel;
+  panel.set("Line Thickness:", 2).set("Line Steps:", 9).choose("Soften Line:", "Above");
+  panel.set("Darkness of lines %:", 150.0).set("Boost brightness  %:", 30.0).cancel();
+  const Activation activation = activate(kDefaultSettings, panel);
+  EXPECT_EQ(activation.result, ActivateOk);
+  expectSettings(activation.after, kDefaultSettings);
+  EXPECT_TRUE(activation.messages.empty());
+  EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), {"openPanel(3) -> 0", "destroyPanel"}));
+}
+
+struct ShownCase {
+  const char* name;
+  Settings settings;
+  int32_t thickness, steps, soften;
+  double darkness, boost;
+};
+
+void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
+
+class Shown : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(Shown, AreTheInstanceValuesAsPercentages) {
+  const ShownCase& c = GetParam();
+  ScriptedPanel panel;
+  panel.cancel();
+  activate(c.settings, panel);
+  ASSERT_EQ(panel.shown().size(), 5u);
+  EXPECT_EQ(panel.shown()[0].intValue, c.thickness);
+  EXPECT_EQ(panel.shown()[1].intValue, c.steps);
+  EXPECT_EQ(panel.shown()[2].intValue, c.soften);
+  EXPECT_EQ(panel.shown()[3].realValue, c.darkness);
+  EXPECT_EQ(panel.shown()[4].realValue, c.boost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, Shown,
+    testing::Values(ShownCase{"Edited", kEdited, 3, 10, 2, 50.0, 25.0},
+                    ShownCase{"EighthBoost", {4, 3, 1, 0.75, 0.125}, 1, 4, 3, 25.0, 12.5},
+                    ShownCase{"DarkFactorAboveOne", {4, 0, 1, 1.5, -0.3}, 1, 4, 0, -50.0, -30.0},
+                    ShownCase{"OutOfRangeIntegersAsTheyAre", {-7, 9, 123456, 0.0, 1.0}, 123456, -7, 9, 100.0, 100.0}),
+    [](const testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+// What the user leaves in the controls, by label; the others keep what they
+// showed. Whole numbers suit the number and choice controls.
+using Answers = std::vector<std::pair<const char*, double>>;
+
+struct AcceptCase {
+  const char* name;
+  Answers answers;
+  const char* softenChoice;  // or null
+  Settings stored;
+  std::vector<std::string> messages;
+};
+
+void PrintTo(const AcceptCase& c, std::ostream* out) { *out << c.name; }
+
+class Accepted : public testing::TestWithParam<AcceptCase> {};
+
+TEST_P(Accepted, StoresTheConvertedValuesAfterBothRules) {
+  const AcceptCase& c = GetParam();
+  ScriptedPanel panel;
+  for (const auto& [label, value] : c.answers) panel.set(label, value);
+  if (c.softenChoice != nullptr) panel.choose(kSoften, c.softenChoice);
+  const Activation activation = activate(kDefaultSettings, panel);
+  EXPECT_TRUE(panel.problems().empty()) << panel.problems().front();
+  EXPECT_EQ(activation.result, ActivateOk);
+  expectSettings(activation.after, c.stored);
+  EXPECT_EQ(activation.messages, c.messages);
+}
+
+const std::vector<std::string> kNoMessage{};
+const std::vector<std::string> kCapped{kInfoCapped};
+const std::vector<std::string> kFitted{kWarningFitted};
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, Accepted,
+    testing::Values(
+        AcceptCase{"Darkness40", {{kDarkness, 40.0}}, nullptr, {4, 3, 1, 0.6, 0.0}, kNoMessage},
+        AcceptCase{"Darkness0", {{kDarkness, 0.0}}, nullptr, {4, 3, 1, 1.0, 0.0}, kNoMessage},
+        AcceptCase{"Darkness100PassesTheRule", {{kDarkness, 100.0}}, nullptr, {4, 3, 1, 0.0, 0.0}, kNoMessage},
+        AcceptCase{"Darkness100Point5IsCapped", {{kDarkness, 100.5}}, nullptr, {4, 3, 1, 0.0, 0.0}, kCapped},
+        AcceptCase{"Darkness150IsCapped", {{kDarkness, 150.0}}, nullptr, {4, 3, 1, 0.0, 0.0}, kCapped},
+        AcceptCase{"NegativeDarknessBrightens", {{kDarkness, -50.0}}, nullptr, {4, 3, 1, 1.5, 0.0}, kNoMessage},
+        // The difference is taken first, then the product with 0.01: this
+        // darkness shows the last bit of that order.
+        AcceptCase{"DarknessDifferenceThenProduct", {{kDarkness, 0.8}}, nullptr, {4, 3, 1, 0.9920000000000001, 0.0},
+                   kNoMessage},
+        AcceptCase{"Boost20", {{kBoost, 20.0}}, nullptr, {4, 3, 1, 0.75, 0.2}, kNoMessage},
+        AcceptCase{"NegativeBoost", {{kBoost, -30.0}}, nullptr, {4, 3, 1, 0.75, -0.3}, kNoMessage},
+        AcceptCase{"ThicknessBelowStepKept", {{kThickness, 3}, {kSteps, 4}}, nullptr, {4, 3, 3, 0.75, 0.0}, kNoMessage},
+        AcceptCase{"ThicknessEqualToStepHalved", {{kThickness, 4}, {kSteps, 4}}, nullptr, {4, 3, 2, 0.75, 0.0}, kFitted},
+        AcceptCase{"ThicknessAboveStepHalvedDown", {{kThickness, 9}, {kSteps, 5}}, nullptr, {5, 3, 2, 0.75, 0.0},
+                   kFitted},
+        AcceptCase{"Step9HalvesTo4", {{kThickness, 12}, {kSteps, 9}}, nullptr, {9, 3, 4, 0.75, 0.0}, kFitted},
+        AcceptCase{"Step1HalvesToZero", {{kThickness, 1}, {kSteps, 1}}, nullptr, {1, 3, 0, 0.75, 0.0}, kFitted},
+        AcceptCase{"NegativeStepHalvesTowardZero", {{kThickness, -3}, {kSteps, -3}}, nullptr, {-3, 3, -1, 0.75, 0.0},
+                   kFitted},
+        AcceptCase{"ChoosingAbove", {}, "Above", {4, 1, 1, 0.75, 0.0}, kNoMessage},
+        AcceptCase{"ChoosingNone", {}, "(None)", {4, 0, 1, 0.75, 0.0}, kNoMessage},
+        AcceptCase{"SoftenStoredAsRead", {{kSoften, 7}}, nullptr, {4, 7, 1, 0.75, 0.0}, kNoMessage},
+        AcceptCase{"BothRulesDarknessFirst", {{kThickness, 6}, {kSteps, 4}, {kDarkness, 150.0}}, nullptr,
+                   {4, 3, 2, 0.0, 0.0}, {kInfoCapped, kWarningFitted}}),
+    [](const testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
+
+TEST(Panel, BothRulesFireWhereTheirValuesAreRead) {
+  ScriptedPanel panel;
+  panel.set("Line Thickness:", 6).set("Darkness of lines %:", 150.0);
+  const Activation activation = activate(kDefaultSettings, panel);
+  EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), {
+                                                                 "openPanel(3) -> 1",
+                                                                 "nextControl(0) -> 1",
+                                                                 "getValue(1, 4) -> int 6",
+                                                                 "nextControl(1) -> 2",
+                                                                 "getValue(2, 4) -> int 4",
+                                                                 "nextControl(2) -> 3",
+                                                                 "getValue(3, 4) -> int 3",
+                                                                 "nextControl(3) -> 4",
+                                                                 "getValue(4, 4) -> real 150",
+                                                                 kInfoCapped,
+                                                                 "nextControl(4) -> 5",
+                                                                 "getValue(5, 4) -> real 0",
+                                                                 kWarningFitted,
+                                                                 "destroyPanel",
+                                                             }));
+}
+
+TEST(Panel, EveryActivationShowsTheInstanceAsItIsThen) {
+  ScriptedPanel first;
+  first.set("Line Steps:", 8).set("Line Thickness:", 3).choose("Soften Line:", "Below");
+  first.set("Darkness of lines %:", 40.0).set("Boost brightness  %:", 20.0);
+  MessageLog log;
+  ScopedInstance instance(filterApi());
+  std::string error;
+  {
+    PanelHost host(first);
+    ScopedServiceLookup lookup({log.service(), host.service()});
+    ASSERT_EQ(moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error), ActivateOk);
+  }
+  ScriptedPanel second;
+  second.cancel();
+  PanelHost host(second);
+  ScopedServiceLookup lookup({log.service(), host.service()});
+  ASSERT_EQ(moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error), ActivateOk);
+  ASSERT_EQ(second.shown().size(), 5u);
+  EXPECT_EQ(second.shown()[0].intValue, 3);
+  EXPECT_EQ(second.shown()[1].intValue, 8);
+  EXPECT_EQ(second.shown()[2].intValue, 2);
+  EXPECT_EQ(second.shown()[3].realValue, 40.0);
+  EXPECT_EQ(second.shown()[4].realValue, 20.0);
+  expectSettings(settingsOf(instance.get()), {8, 2, 3, 0.6, 0.2});
+}
+
+TEST(Panel, WithoutInfoMessagesFailsBeforeAnythingElse) {
+  ScriptedPanel panel;
+  HostSetup setup;
+  setup.messages = false;
+  const Activation activation = activate(kEdited, panel, setup);
+  EXPECT_EQ(activation.result, ActivateBadService);
+  EXPECT_EQ(activation.lookups, (std::vector<std::string>{"Info Messages/0"}));
+  EXPECT_TRUE(activation.calls.empty());
+  EXPECT_TRUE(activation.messages.empty());
+  expectSettings(activation.after, kEdited);
+}
+
+TEST(Panel, WithoutPanelServicesShowsTheErrorAndFails) {
+  ScriptedPanel panel;
+  HostSetup setup;
+  setup.panels = false;
+  const Activation activation = activate(kEdited, panel, setup);
+  EXPECT_EQ(activation.result, ActivateBadService);
+  EXPECT_EQ(activation.lookups, (std::vector<std::string>{"Info Messages/0", "LWPanelServices/0"}));
+  EXPECT_EQ(activation.messages, (std::vector<std::string>{kErrorNoPanels}));
+  EXPECT_EQ(panel.presentations(), 0);
+  expectSettings(activation.after, kEdited);
+}
+
+TEST(Panel, APanelThatCannotBeCreatedIsNotUsed) {
+  ScriptedPanel panel;
+  HostSetup setup;
+  setup.faults.createReturnsNull = true;
+  const Activation activation = activate(kEdited, panel, setup);
+  EXPECT_EQ(activation.result, ActivateBadService);
+  EXPECT_EQ(activation.calls, (std::vector<std::string>{"createPanel(Qel Stripewash Filter, 0) -> null"}));
+  EXPECT_TRUE(activation.messages.empty());
+  expectSettings(activation.after, kEdited);
+}
+
+struct LostControlCase {
+  int walk;         // 1 shows the values, 2 reads them back
+  int controlsWalked;
+};
+
+void PrintTo(const LostControlCase& c, std::ostream* out) {
+  *out << "walk " << c.walk << " after " << c.controlsWalked;
+}
+
+class LostControl : public testing::TestWithParam<LostControlCase> {};
+
+TEST_P(LostControl, DestroysThePanelAndLeavesTheInstance) {
+  const LostControlCase& c = GetParam();
+  ScriptedPanel panel;
+  panel.set("Line Thickness:", 1).set("Line Steps:", 8).choose("Soften Line:", "Above");
+  panel.set("Darkness of lines %:", 40.0).set("Boost brightness  %:", 20.0);
+  HostSetup setup;
+  setup.faults.nextControlNullAfter = c.controlsWalked;
+  setup.faults.nextControlFaultWalk = c.walk;
+  const Activation activation = activate(kEdited, panel, setup);
+  EXPECT_EQ(activation.result, ActivateBadService);
+  expectSettings(activation.after, kEdited);
+  ASSERT_GE(activation.calls.size(), 2u);
+  EXPECT_EQ(activation.calls[activation.calls.size() - 2],
+            "nextControl(" + std::to_string(c.controlsWalked) + ") -> null");
+  EXPECT_EQ(activation.calls.back(), "destroyPanel");
+  EXPECT_EQ(activation.livePanels, 0);
+  EXPECT_EQ(panel.presentations(), c.walk == 1 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, LostControl,
+                         testing::Values(LostControlCase{1, 0}, LostControlCase{1, 2}, LostControlCase{1, 4},
+                                         LostControlCase{2, 0}, LostControlCase{2, 3}, LostControlCase{2, 4}),
+                         [](const testing::TestParamInfo<LostControlCase>& info) {
+                           return "Walk" + std::to_string(info.param.walk) + "After" +
+                                  std::to_string(info.param.controlsWalked);
+                         });
+
+TEST(Panel, ALostLastControlAfterTheDarknessRuleKeepsItsMessageButNotTheValues) {
+  ScriptedPanel panel;
+  panel.set("Darkness of lines %:", 150.0).set("Line Thickness:", 6);
+  HostSetup setup;
+  setup.faults.nextControlNullAfter = 4;
+  setup.faults.nextControlFaultWalk = 2;
+  const Activation activation = activate(kEdited, panel, setup);
+  EXPECT_EQ(activation.result, ActivateBadService);
+  EXPECT_EQ(activation.messages, (std::vector<std::string>{kInfoCapped}));
+  expectSettings(activation.after, kEdited);
+}
+
+TEST(ScriptedPanel, NamesTheAnswersItCouldNotGive) {
+  ScriptedPanel panel;
+  panel.set("Depth:", 3).set("Line Steps:", 2.5).choose("Soften Line:", "Sideways").setAt(9, 1);
+  const Activation activation = activate(kDefaultSettings, panel);
+  EXPECT_EQ(panel.problems(), (std::vector<std::string>{"no control labelled \"Depth:\"",
+                                                        "Line Steps: takes a whole number, not 2.5",
+                                                        "Soften Line: has no choice \"Sideways\"",
+                                                        "no control at position 9"}));
+  expectSettings(activation.after, kDefaultSettings);
+}
+
+}  // namespace
