@@ -20,13 +20,13 @@ PanelValue realValue = {ValueReal, 0, 0.0, {}};
 ControlDescriptor descriptor = {};
 
 void addControls(const PanelService& panels, PanelHandle panel) noexcept {
-  for (const PanelControlSpec& spec : kPanelControls) {
-    descriptor.type = spec.descriptorType;
-    if (spec.descriptorType == DescChoice) {
-      descriptor.items = spec.choices;
+  for (const PanelControlEntry& entry : kPanelControls) {
+    descriptor.type = entry.descriptorType;
+    if (entry.descriptorType == DescChoice) {
+      descriptor.items = entry.choices;
       descriptor.choiceFlag = 0;
     }
-    panels.addControl(panel, spec.typeName, &descriptor, spec.label);
+    panels.addControl(panel, entry.typeName, &descriptor, entry.label);
   }
 }
 
@@ -45,12 +45,12 @@ bool walkControls(const PanelService& panels, PanelHandle panel, Visit visit) no
 
 bool showValues(const PanelService& panels, PanelHandle panel, const PanelValues& shown) noexcept {
   return walkControls(panels, panel, [&](PanelControl& control, int position) {
-    const PanelControlSpec& spec = kPanelControls[position];
-    if (spec.integer != nullptr) {
-      integerValue.intValue = shown.*spec.integer;
+    const PanelControlEntry& entry = kPanelControls[position];
+    if (entry.integer != nullptr) {
+      integerValue.intValue = shown.*entry.integer;
       control.setValue(&control, AttrValue, &integerValue);
     } else {
-      realValue.realValue = shown.*spec.real;
+      realValue.realValue = shown.*entry.real;
       control.setValue(&control, AttrValue, &realValue);
     }
   });
@@ -61,13 +61,13 @@ bool showValues(const PanelService& panels, PanelHandle panel, const PanelValues
 bool readValues(const PanelService& panels, PanelHandle panel, const MessageService& messages,
                 PanelValues& read) noexcept {
   return walkControls(panels, panel, [&](PanelControl& control, int position) {
-    const PanelControlSpec& spec = kPanelControls[position];
-    if (spec.integer != nullptr) {
+    const PanelControlEntry& entry = kPanelControls[position];
+    if (entry.integer != nullptr) {
       control.getValue(&control, AttrValue, &integerValue);
-      read.*spec.integer = integerValue.intValue;
+      read.*entry.integer = integerValue.intValue;
     } else {
       control.getValue(&control, AttrValue, &realValue);
-      read.*spec.real = realValue.realValue;
+      read.*entry.real = realValue.realValue;
     }
     if (position == ControlDarkness && capDarkness(read))
       messages.showInfo(kDarknessCappedFirst, kDarknessCappedSecond);

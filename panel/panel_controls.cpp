@@ -7,7 +7,7 @@ const char* const kSoftenChoices[] = {"(None)", "Above", "Below", "Both", nullpt
 
 }  // namespace
 
-const PanelControlSpec kPanelControls[kPanelControlCount] = {
+const PanelControlEntry kPanelControls[kPanelControlCount] = {
     {"Line Thickness:", CONTROL_NUMBER, DescNum, nullptr, &PanelValues::thickness, nullptr},
     {"Line Steps:", CONTROL_NUMBER, DescNum, nullptr, &PanelValues::stepSize, nullptr},
     {"Soften Line:", CONTROL_CHOICE, DescChoice, kSoftenChoices, &PanelValues::softenMode, nullptr},

@@ -17,7 +17,7 @@ struct PanelValues {
 
 enum PanelControlPosition { ControlThickness, ControlSteps, ControlSoften, ControlDarkness, ControlBoost };
 
-struct PanelControlSpec {
+struct PanelControlEntry {
   const char* label;
   const char* typeName;
   int32_t descriptorType;
@@ -28,4 +28,4 @@ struct PanelControlSpec {
 
 inline constexpr int kPanelControlCount = 5;
 
-extern const PanelControlSpec kPanelControls[kPanelControlCount];
+extern const PanelControlEntry kPanelControls[kPanelControlCount];
