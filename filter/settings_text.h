@@ -6,6 +6,12 @@
 #include "../host/scene_storage.h"
 #include "line_settings.h"
 
+// Three integers and two reals separated by single spaces, then zero bytes
+// to the end of the record.
+struct SettingsText {
+  char bytes[SETTINGS_RECORD_BYTES];
+};
+
 // One read of the record through context, parsed into settings; returns 0.
 int32_t loadSettings(LineSettings* settings, const LoadContext* context) noexcept;
 
