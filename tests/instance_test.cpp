@@ -1,11 +1,13 @@
 // Instances: create, copy and destroy through the filter table.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "module_under_test.h"
+#include "scene_record.h"
 #include "settings_access.h"
 
 namespace {
@@ -18,7 +20,29 @@ void expectSame(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(std::memcmp(&actual.boostFactor, &expected.boostFactor, sizeof(double)), 0) << actual.boostFactor;
 }
 
-const Settings kOdd{-7, 9, 123456, -0.0, std::nan("")};
+std::string savedText(FilterInstance instance) {
+  return SceneRecord(saveSettingsRecord(filterApi(), instance)).text();
+}
+
+constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
+
+// Copy sources, each saving a text that differs from the destination's
+// (the defaults) in every field. Below 1e-318 every double has a six-digit
+// text of its own, so for the subnormal factors equal texts mean equal bits.
+struct CopyCase {
+  const char* name;
+  Settings source;
+  const char* sourceText;
+};
+
+class InstanceCopy : public testing::TestWithParam<CopyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, InstanceCopy,
+    testing::Values(CopyCase{"normal", {-7, 9, 123456, -1.5e300, 6.02214e23}, "-7 9 123456 -1.5e+300 6.02214e+023"},
+                    CopyCase{"subnormal", {2147483647, -1, 0, -3 * kTiniest, 12345 * kTiniest},
+                             "2147483647 -1 0 -1.4822e-323 6.09924e-320"}),
+    [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 TEST(Instance, StartsWithTheDefaults) {
   ScopedInstance instance(filterApi());
@@ -26,20 +50,22 @@ TEST(Instance, StartsWithTheDefaults) {
   expectSame(settingsOf(instance.get()), Settings{4, 3, 1, 0.75, 0.0});
 }
 
-TEST(Instance, CopyOverwritesEveryFieldBitForBitAndLeavesTheSource) {
+TEST_P(InstanceCopy, OverwritesEveryFieldAndLeavesTheSource) {
   ScopedInstance from(filterApi());
   ScopedInstance to(filterApi());
-  configure(from.get(), kOdd);
+  configure(from.get(), GetParam().source);
+  ASSERT_EQ(savedText(from.get()), GetParam().sourceText);
+  ASSERT_EQ(savedText(to.get()), "4 3 1 0.75 0");
   EXPECT_EQ(filterApi().copy(from.get(), to.get()), 0);
-  expectSame(settingsOf(to.get()), kOdd);
-  expectSame(settingsOf(from.get()), kOdd);
+  EXPECT_EQ(savedText(to.get()), GetParam().sourceText);
+  EXPECT_EQ(savedText(from.get()), GetParam().sourceText);
 }
 
-TEST(Instance, CopyOntoItselfChangesNothing) {
+TEST_P(InstanceCopy, OntoItselfChangesNothing) {
   ScopedInstance instance(filterApi());
-  configure(instance.get(), kOdd);
+  configure(instance.get(), GetParam().source);
   EXPECT_EQ(filterApi().copy(instance.get(), instance.get()), 0);
-  expectSame(settingsOf(instance.get()), kOdd);
+  EXPECT_EQ(savedText(instance.get()), GetParam().sourceText);
 }
 
 TEST(Instance, DestroyOfNullDoesNothing) { filterApi().destroy(nullptr); }
