@@ -58,7 +58,9 @@ Activation activate(const Settings& before, ScriptedPanel& panel, const HostSetu
   std::string error;
   activation.result = moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error);
   EXPECT_EQ(error, "");
-  activation.after = settingsOf(instance.get());
+  // Bit for bit: the stored factors' last bits show the order of the
+  // panel's arithmetic, which the saved record's six digits do not.
+  activation.after = instanceRecordOf(instance.get());
   activation.calls = host.calls();
   for (const HostMessage& message : log.messages()) activation.messages.push_back(described(message));
   activation.lookups = lookup.lookups();

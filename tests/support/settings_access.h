@@ -31,3 +31,7 @@ void configure(FilterInstance instance, const Settings& settings);
 // a NaN as 0. The running test fails when the saved text does not read as
 // five numbers.
 Settings settingsOf(FilterInstance instance);
+
+// The instance record read directly, reals bit for bit: only for checks of
+// bits below the six digits that the saved record shows.
+Settings instanceRecordOf(FilterInstance instance);
