@@ -35,7 +35,7 @@ SixDigits roundToSixDigits(double magnitude) noexcept {
   char expansion[kExpansionBytes];
   const auto written =
       std::to_chars(expansion, expansion + sizeof expansion, magnitude, std::chars_format::scientific, kExpansionDigits);
-  // "d.ddd...e±x": the first digit, then the others after the point.
+  // "d.ddd...e+x or d.ddd...e-x": the first digit, then the others after the point.
   uint64_t eighteen = static_cast<uint64_t>(expansion[0] - '0');
   for (int i = 2; i < 2 + 17; ++i) eighteen = eighteen * 10 + static_cast<uint64_t>(expansion[i] - '0');
 
