@@ -8,7 +8,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libspng-dev zlib1g-dev libcli11-dev libncurses-dev
   g++-mingw-w64-i686 wine wine32:i386
-  valgrind tmux python3
+  valgrind tmux python3 pkgconf
 )
 
 missing=()

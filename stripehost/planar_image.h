@@ -2,6 +2,7 @@
 // the filter reads its lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,35 @@
+#include "filter_module.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+std::string defaultModulePath() {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "stripewash.p";
+  std::string folder(self, static_cast<size_t>(length));
+  folder.erase(folder.find_last_of('/') + 1);
+  return folder + "stripewash.p";
+}
+
+std::unique_ptr<FilterModule> FilterModule::open(const std::string& path, std::string& error) {
+  // dlopen's own words for a missing file name a search, not the file.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    error = path + ": no module file there (use --module PATH)";
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = path + ": not a module file (not a regular file)";
+    return nullptr;
+  }
+  std::unique_ptr<FilterModule> opened(new FilterModule());
+  opened->module_ = LoadedModule::load(path, error);
+  if (!opened->module_) return nullptr;
+  FilterHandlerTable table{};
+  if (!opened->module_->activateFilter(table, error)) return nullptr;
+  opened->api_ = FilterApi(table);
+  return opened;
+}

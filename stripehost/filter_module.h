@@ -1,0 +1,26 @@
+// The module a command works with: loaded from its file, its record
+// checked and its filter server activated, as the renderer does at start.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "filter_api.h"
+#include "loaded_module.h"
+
+// stripewash.p in the folder of the running program.
+std::string defaultModulePath();
+
+class FilterModule {
+ public:
+  // Null with a message naming the file and what is wrong with it.
+  static std::unique_ptr<FilterModule> open(const std::string& path, std::string& error);
+
+  const LoadedModule& module() const { return *module_; }
+  const FilterApi& api() const { return api_; }
+
+ private:
+  FilterModule() = default;
+  std::unique_ptr<LoadedModule> module_;
+  FilterApi api_;
+};
