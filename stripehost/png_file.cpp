@@ -53,6 +53,15 @@ bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, s
     error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
+  // A short file of other content would otherwise read as a truncated PNG.
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  unsigned char signature[8] = {};
+  const size_t signatureRead = std::fread(signature, 1, sizeof signature, file.get());
+  if (signatureRead > 0 && std::memcmp(signature, kSignature, signatureRead) != 0) {
+    error = "not a PNG file";
+    return false;
+  }
+  std::rewind(file.get());
   SpngContext context(spng_ctx_new(0));
   if (!context) {
     error = "out of memory";

@@ -1,0 +1,19 @@
+# stripehost end to end: the built program and module, driven as a person
+# or a script would drive them. Linux only, like stripehost.
+if(NOT WIN32)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+  # Module files whose record is off in one fixed word.
+  foreach(odd IN ITEMS "SYNC=0x12345678" "VERSION=3" "MACHINE=0x14c")
+    string(REGEX REPLACE "=.*" "" word "${odd}")
+    string(TOLOWER "${word}" word)
+    add_library(odd_${word}_module MODULE stripehost/odd_record_module.c)
+    target_compile_definitions(odd_${word}_module PRIVATE ODD_${odd})
+    set_target_properties(odd_${word}_module PROPERTIES PREFIX "" SUFFIX ".p")
+    list(APPEND odd_modules $<TARGET_FILE:odd_${word}_module>)
+  endforeach()
+
+  add_test(NAME stripehost
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/stripehost_test.py
+      --stripehost $<TARGET_FILE:stripehost> --odd-modules ${odd_modules})
+endif()

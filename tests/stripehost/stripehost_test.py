@@ -1,0 +1,266 @@
+"""stripehost end to end: runs the built program on small PNG fixtures and
+checks what it writes, says and leaves behind."""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_tool  # noqa: E402
+
+STRIPEHOST = None
+ODD_MODULES = []
+
+TEN_ROWS = [100, 110, 120, 130, 140, 150, 160, 170, 180, 190]
+TEN_ROWS_DEFAULTS = [75, 115, 120, 115, 105, 152, 160, 152, 135, 190]
+
+
+def run(*args, cwd=None):
+    return subprocess.run([STRIPEHOST, *args], cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=120)
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.folder = self._folder.name
+
+    def tearDown(self):
+        self._folder.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def fixture(self, name, data):
+        with open(self.path(name), "wb") as file:
+            file.write(data)
+        return self.path(name)
+
+    def assertOnlyFiles(self, folder, names):
+        self.assertEqual(sorted(os.listdir(folder)), sorted(names))
+
+
+class Demo(Folder):
+    def test_writes_before_and_after_differing_on_the_filtered_rows(self):
+        result = run("demo", cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        written = self.path("stripewash-demo.png")
+        self.assertIn(written, result.stdout)
+        width, height, channels, rows = png_tool.read(written)
+        self.assertEqual((width, height, channels), (2560, 720, 3))
+        changed = [y for y, row in enumerate(rows) if row[:1280] != row[1280:]]
+        # Default settings: a band on every fourth row, softened rows on both
+        # sides; the rows under the last band and above the next (past the
+        # frame) stay plain.
+        expected = [y for y in range(720) if y % 4 != 2 and y not in (717, 719)]
+        self.assertEqual(changed, expected)
+        self.assertOnlyFiles(self.folder, ["stripewash-demo.png"])
+
+
+class Render(Folder):
+    def render_column(self, values, *options):
+        source = self.fixture("column.png", png_tool.grey_column(values))
+        result = run("render", source, "-o", self.path("out.png"), *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        _, _, _, rows = png_tool.read(self.path("out.png"))
+        return [row[0] for row in rows]
+
+    def test_ten_rows_with_default_settings(self):
+        self.assertEqual(self.render_column(TEN_ROWS), [(v, v, v) for v in TEN_ROWS_DEFAULTS])
+
+    def test_summary_names_frames_seconds_and_rate(self):
+        source = self.fixture("column.png", png_tool.grey_column(TEN_ROWS))
+        result = run("render", source, "-o", self.path("out.png"), "--timings")
+        self.assertRegex(result.stdout, r"rendered 1 of 1 frames in [0-9.]+ s, [0-9.]+ frames/s\n")
+        self.assertRegex(result.stdout, r"timings: decode [0-9.]+ s, process [0-9.]+ s, encode [0-9.]+ s")
+
+    def test_alpha_passes_through_untouched(self):
+        alphas = [0, 17, 128, 255, 1, 99, 200, 254, 3, 77]
+        rows = [bytes([v, v, v, a]) for v, a in zip(TEN_ROWS, alphas)]
+        source = self.fixture("alpha.png", png_tool.encode(1, 10, rows, colour_type=6))
+        result = run("render", source, "-o", self.path("out.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        _, _, channels, out = png_tool.read(self.path("out.png"))
+        self.assertEqual(channels, 4)
+        self.assertEqual([row[0] for row in out], [(v, v, v, a) for v, a in zip(TEN_ROWS_DEFAULTS, alphas)])
+
+    def test_other_pixel_formats_become_8_bit_rgb(self):
+        palette = [(v, v, v) for v in TEN_ROWS]
+        cases = {
+            "8-bit grey": dict(rows=[bytes([v]) for v in TEN_ROWS], colour_type=0),
+            "16-bit RGB": dict(rows=[bytes([v, 0] * 3) for v in TEN_ROWS], bit_depth=16),
+            "8-bit palette": dict(rows=[bytes([i]) for i in range(10)], colour_type=3, palette=palette),
+        }
+        for kind, case in cases.items():
+            with self.subTest(kind):
+                source = self.fixture("in.png", png_tool.encode(1, 10, **case))
+                result = run("render", source, "-o", self.path("out.png"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(f"is {kind}; frames like it are converted to 8-bit RGB", result.stderr)
+                _, _, channels, out = png_tool.read(self.path("out.png"))
+                self.assertEqual((channels, [row[0] for row in out]), (3, [(v, v, v) for v in TEN_ROWS_DEFAULTS]))
+
+    def test_palette_transparency_becomes_alpha(self):
+        palette = [(v, v, v) for v in TEN_ROWS]
+        source = self.fixture("in.png", png_tool.encode(1, 10, [bytes([i]) for i in range(10)], colour_type=3,
+                                                        palette=palette, trns=[0, 50]))
+        self.assertEqual(run("render", source, "-o", self.path("out.png")).returncode, 0)
+        _, _, channels, out = png_tool.read(self.path("out.png"))
+        self.assertEqual([row[0][3] for row in out], [0, 50] + [255] * 8)
+
+    def test_a_sequence_into_a_folder_says_each_conversion_once(self):
+        names = [f"frame{i}.png" for i in range(6)]
+        for name in names:
+            self.fixture(name, png_tool.encode(1, 10, [bytes([v]) for v in TEN_ROWS], colour_type=0))
+        result = run("render", *[self.path(n) for n in names], "-o", self.path("out"), "-j", "3")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.count("converted to 8-bit RGB"), 1, result.stderr)
+        self.assertIn("rendered 6 of 6 frames", result.stdout)
+        self.assertOnlyFiles(self.path("out"), names)
+        for name in names:
+            _, _, _, out = png_tool.read(os.path.join(self.path("out"), name))
+            self.assertEqual([row[0] for row in out], [(v, v, v) for v in TEN_ROWS_DEFAULTS])
+
+    def test_compression_level_changes_size_not_pixels(self):
+        rows = [bytes((x * y) & 0xFF for x in range(192)) for y in range(64)]
+        source = self.fixture("in.png", png_tool.encode(64, 64, rows))
+        outputs = {}
+        for level in ("0", "9"):
+            target = self.path(f"out{level}.png")
+            self.assertEqual(run("render", source, "-o", target, "--compression-level", level).returncode, 0)
+            outputs[level] = (os.path.getsize(target), png_tool.read(target))
+        self.assertGreater(outputs["0"][0], outputs["9"][0])
+        self.assertEqual(outputs["0"][1], outputs["9"][1])
+
+
+class RenderRefusals(Folder):
+    """Bad inputs give an error naming the file, leave nothing behind, and
+    the rest of the batch goes on; the exit code counts the failures."""
+
+    def test_bad_inputs_in_a_batch(self):
+        good = png_tool.grey_column(TEN_ROWS)
+        huge = png_tool.encode(1, 1, [b"\0\0\0"])
+        huge = huge[:16] + (100000).to_bytes(4, "big") * 2 + huge[24:]  # IHDR claims 100000 x 100000
+        import zlib
+        huge = huge[:29] + zlib.crc32(huge[12:29]).to_bytes(4, "big") + huge[33:]
+        cases = {
+            "truncated.png": (good[:len(good) - 20], "not a readable PNG"),
+            "text.png": (b"just some words\n", "not a PNG file"),
+            "empty.png": (b"", "not a readable PNG"),
+            "huge.png": (huge, "image of 100000 x 100000 pixels is above the limit of 268435456 pixels"),
+        }
+        for name, (data, _) in cases.items():
+            self.fixture(name, data)
+        self.fixture("good.png", good)
+        inputs = [self.path(n) for n in ["good.png", *cases, "missing.png"]]
+        result = run("render", *inputs, "-o", self.path("out"))
+        self.assertEqual(result.returncode, len(cases) + 1, result.stderr)
+        for name, (_, message) in cases.items():
+            self.assertIn(f"{self.path(name)}: {message}", result.stderr)
+        self.assertIn(f"{self.path('missing.png')}: cannot read: No such file or directory", result.stderr)
+        self.assertIn("rendered 1 of 6 frames", result.stdout)
+        self.assertOnlyFiles(self.path("out"), ["good.png"])
+
+    def test_max_pixels(self):
+        source = self.fixture("in.png", png_tool.grey_column(TEN_ROWS))
+        result = run("render", source, "-o", self.path("out.png"), "--max-pixels", "9")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("image of 1 x 10 pixels is above the limit of 9 pixels (--max-pixels)", result.stderr)
+        self.assertOnlyFiles(self.folder, ["in.png"])
+        self.assertEqual(run("render", source, "-o", self.path("out.png"), "--max-pixels", "10").returncode, 0)
+
+    def test_an_output_that_is_an_input_is_refused(self):
+        first = self.fixture("a.png", png_tool.grey_column(TEN_ROWS))
+        second = self.fixture("b.png", png_tool.grey_column(TEN_ROWS))
+        os.link(second, self.path("b-link.png"))
+        cases = [
+            ([first], first, 1),
+            ([first], os.path.join(self.folder, ".", "a.png"), 1),
+            ([first, second], self.folder, 2),  # both would land on themselves
+            ([self.path("b-link.png")], second, 1),  # a hard link is the same file
+        ]
+        for inputs, output, failures in cases:
+            with self.subTest(inputs=inputs, output=output):
+                result = run("render", *inputs, "-o", output)
+                self.assertEqual(result.returncode, failures, result.stderr)
+                self.assertEqual(result.stderr.count("refusing to write"), failures)
+                self.assertOnlyFiles(self.folder, ["a.png", "b.png", "b-link.png"])
+                with open(first, "rb") as file:
+                    self.assertEqual(file.read(), png_tool.grey_column(TEN_ROWS))
+
+    def test_two_inputs_of_one_name_do_not_share_an_output(self):
+        os.mkdir(self.path("x"))
+        os.mkdir(self.path("y"))
+        one = self.fixture("x/f.png", png_tool.grey_column(TEN_ROWS))
+        two = self.fixture("y/f.png", png_tool.grey_column(TEN_ROWS))
+        result = run("render", one, two, "-o", self.path("out"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"{two}: refusing to write {self.path('out')}/f.png: the input {one} already writes it",
+                      result.stderr)
+
+    def test_an_unwritable_output_leaves_nothing(self):
+        source = self.fixture("in.png", png_tool.grey_column(TEN_ROWS))
+        result = run("render", source, "-o", self.path("no-such-folder/out.png"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("cannot create", result.stderr)
+        self.assertOnlyFiles(self.folder, ["in.png"])
+
+    def test_settings_that_cannot_be_read_stop_the_render(self):
+        source = self.fixture("in.png", png_tool.grey_column(TEN_ROWS))
+        self.fixture("big.settings", b"4 3 1 0.75 0" + b" " * 100)
+        cases = [("missing.settings", "no such settings file"), ("big.settings", "not a settings file: 112 bytes")]
+        for name, message in cases:
+            with self.subTest(name):
+                result = run("render", source, "-o", self.path("out.png"), "--settings", self.path(name))
+                self.assertEqual(result.returncode, 100)
+                self.assertIn(f"{self.path(name)}: {message}", result.stderr)
+                self.assertFalse(os.path.exists(self.path("out.png")))
+
+
+class Module(Folder):
+    def test_files_that_are_not_modules_are_refused(self):
+        text = self.fixture("text.p", b"not a library\n")
+        cases = [
+            (self.path("none.p"), "no module file there"),
+            (self.folder, "not a module file (not a regular file)"),
+            (text, "not a loadable module"),
+            ("/lib/x86_64-linux-gnu/libz.so.1", "not a module: it does not export _mod_descrip"),
+        ] + [(odd, word) for odd, word in zip(ODD_MODULES, ["not a module of this host: sync word is 0x12345678, expected 0x04121994",
+                                                            "not a module of this host: record version is 3, expected 2",
+                                                            "not a module of this host: machine word is 0x0000014c, expected 0x00000300"])]
+        for module, message in cases:
+            with self.subTest(module):
+                for command in (["info"], ["demo"], ["render", "x.png", "-o", "y.png"]):
+                    result = run(*command, "--module", module, cwd=self.folder)
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(f"{module}: {message}", result.stderr)
+        self.assertOnlyFiles(self.folder, ["text.p"])
+
+    def test_info_shows_the_record_and_servers(self):
+        result = run("info")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for line in ["record    _mod_descrip: sync 0x04121994, version 2, machine 0x300",
+                     "startup   returned 4",
+                     "  ImageFilterHandler     Qel_Stripewash",
+                     "  ImageFilterInterface   Qel_Stripewash",
+                     'filter    "Qel Stripewash", flags 0']:
+            self.assertIn(line + "\n", result.stdout)
+
+    def test_every_command_has_help(self):
+        for command in ("demo", "render", "panel", "info"):
+            with self.subTest(command):
+                result = run(command, "--help")
+                self.assertEqual(result.returncode, 0)
+                self.assertIn(f"Usage: stripehost {command}", result.stdout)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--stripehost", required=True)
+    parser.add_argument("--odd-modules", nargs="*", default=[])
+    options, rest = parser.parse_known_args()
+    STRIPEHOST = options.stripehost
+    ODD_MODULES = options.odd_modules
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
