@@ -8,6 +8,8 @@
 #include "command_line.h"
 #include "demo_frame.h"
 #include "filter_module.h"
+#include "host_session.h"
+#include "scripted_panel.h"
 #include "frame_filter.h"
 #include "png_file.h"
 
@@ -41,8 +43,10 @@ int runDemo(const CommandArgs& args) {
   app.add_option("-o,--output", outputPath, "PNG file to write")->capture_default_str();
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
 
+  ScriptedPanel noPanel;
+  HostSession session(noPanel);
   std::string error;
-  const auto module = FilterModule::open(modulePath, error);
+  const auto module = FilterModule::open(modulePath, session.lookup(), error);
   if (!module) {
     std::fprintf(stderr, "stripehost demo: %s\n", error.c_str());
     return 1;

@@ -14,7 +14,7 @@ std::string defaultModulePath() {
   return folder + "stripewash.p";
 }
 
-std::unique_ptr<FilterModule> FilterModule::open(const std::string& path, std::string& error) {
+std::unique_ptr<FilterModule> FilterModule::open(const std::string& path, LookupService lookup, std::string& error) {
   // dlopen's own words for a missing file name a search, not the file.
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
@@ -29,7 +29,7 @@ std::unique_ptr<FilterModule> FilterModule::open(const std::string& path, std::s
   opened->module_ = LoadedModule::load(path, error);
   if (!opened->module_) return nullptr;
   FilterHandlerTable table{};
-  if (!opened->module_->activateFilter(table, error)) return nullptr;
+  if (!opened->module_->activateFilter(table, error, HOST_INTERFACE_VERSION, lookup)) return nullptr;
   opened->api_ = FilterApi(table);
   return opened;
 }

@@ -13,8 +13,9 @@ std::string defaultModulePath();
 
 class FilterModule {
  public:
-  // Null with a message naming the file and what is wrong with it.
-  static std::unique_ptr<FilterModule> open(const std::string& path, std::string& error);
+  // Null with a message naming the file and what is wrong with it. lookup
+  // is what the filter server's activation is offered.
+  static std::unique_ptr<FilterModule> open(const std::string& path, LookupService lookup, std::string& error);
 
   const LoadedModule& module() const { return *module_; }
   const FilterApi& api() const { return api_; }

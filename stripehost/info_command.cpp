@@ -3,6 +3,8 @@
 
 #include "command_line.h"
 #include "filter_module.h"
+#include "host_session.h"
+#include "scripted_panel.h"
 #include "scene_record.h"
 
 namespace {
@@ -19,8 +21,10 @@ int runInfo(const CommandArgs& args) {
   addModuleOption(app, modulePath);
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
 
+  ScriptedPanel noPanel;
+  HostSession session(noPanel);
   std::string error;
-  const auto module = FilterModule::open(modulePath, error);
+  const auto module = FilterModule::open(modulePath, session.lookup(), error);
   if (!module) {
     std::fprintf(stderr, "stripehost info: %s\n", error.c_str());
     return 1;

@@ -64,13 +64,14 @@ const ServerEntry* LoadedModule::findServer(const char* className, const char* s
   return nullptr;
 }
 
-bool LoadedModule::activateFilter(FilterHandlerTable& table, std::string& error, int32_t version) const {
+bool LoadedModule::activateFilter(FilterHandlerTable& table, std::string& error, int32_t version,
+                                  LookupService lookup) const {
   const ServerEntry* server = findServer(CLASS_IMAGE_FILTER);
   if (server == nullptr || server->activate == nullptr) {
     error = path_ + ": no " CLASS_IMAGE_FILTER " server named " + kStripewashServer;
     return false;
   }
-  const int32_t result = server->activate(version, nullptr, &table, nullptr);
+  const int32_t result = server->activate(version, lookup, &table, nullptr);
   if (result != ActivateOk) {
     error = path_ + ": the filter server refused activation with code " + std::to_string(result);
     return false;

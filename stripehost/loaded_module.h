@@ -30,10 +30,10 @@ class LoadedModule {
   // The entry of the server list with exactly these names, or null.
   const ServerEntry* findServer(const char* className, const char* serverName = kStripewashServer) const;
 
-  // Activates the filter server into table. On failure returns false with a
-  // message (server missing, activation refused).
-  bool activateFilter(FilterHandlerTable& table, std::string& error,
-                      int32_t version = HOST_INTERFACE_VERSION) const;
+  // Activates the filter server into table, offering lookup. On failure
+  // returns false with a message (server missing, activation refused).
+  bool activateFilter(FilterHandlerTable& table, std::string& error, int32_t version = HOST_INTERFACE_VERSION,
+                      LookupService lookup = nullptr) const;
 
   // Activates the panel server for instance with lookup; returns its code,
   // or -1 with a message when the server is missing.

@@ -10,6 +10,8 @@
 
 #include "command_line.h"
 #include "filter_module.h"
+#include "host_session.h"
+#include "panel_values.h"
 #include "png_file.h"
 #include "render_batch.h"
 #include "settings_file.h"
@@ -87,6 +89,20 @@ bool loadSettings(const FilterApi& api, FilterInstance instance, const std::stri
   return false;
 }
 
+// The values go through the module's own panel, so its rules and messages
+// apply as they do for a person.
+bool enterPanelValues(const FilterModule& module, FilterInstance instance, HostSession& session,
+                      const ScriptedPanel& panel, std::string& error) {
+  switch (session.editSettings(module.module(), instance, error)) {
+    case PanelOutcome::Accepted: break;
+    case PanelOutcome::Cancelled: error = "the options panel was cancelled"; return false;
+    case PanelOutcome::Failed: return false;
+  }
+  if (panel.problems().empty()) return true;
+  error = "the options panel did not take every value: " + panel.problems().front();
+  return false;
+}
+
 }  // namespace
 
 int runRender(const CommandArgs& args) {
@@ -116,11 +132,16 @@ int runRender(const CommandArgs& args) {
   app.add_option("--compression-level", compressionLevel, "zlib level of the PNG output, 0 (none) to 9 (smallest)")
       ->capture_default_str()
       ->check(CLI::Range(0, 9));
+  PanelValues values;
+  addPanelValueOptions(app, values);
   app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");
   if (const int exit = parseCommandLine(app, args, kCannotStart); exit >= 0) return exit;
 
+  ScriptedPanel panel;
+  answerPanel(values, panel);
+  HostSession session(panel);
   std::string error;
-  const auto module = FilterModule::open(modulePath, error);
+  const auto module = FilterModule::open(modulePath, session.lookup(), error);
   if (!module) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
@@ -132,6 +153,10 @@ int runRender(const CommandArgs& args) {
     return kCannotStart;
   }
   if (!settingsPath.empty() && !loadSettings(api, configured.get(), settingsPath, error)) {
+    std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
+    return kCannotStart;
+  }
+  if (values.any() && !enterPanelValues(*module, configured.get(), session, panel, error)) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
   }

@@ -1,0 +1,223 @@
+#include "terminal_panel.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFieldWidth = 16;
+constexpr int kEscape = 27;
+constexpr int kControlC = 3;
+
+bool isChoice(const PanelControlState& control) { return control.descriptorType == DescChoice; }
+
+// A control's value as the person edits it: the text of a number field, or
+// the position of a choice.
+struct Field {
+  PanelControlState* control;
+  std::string text;
+  size_t cursor = 0;
+  int32_t choice = 0;
+};
+
+Field fieldFor(PanelControlState& control) {
+  Field field{&control, {}, 0, 0};
+  if (isChoice(control)) {
+    field.choice = control.intValue;
+  } else {
+    field.text = control.holdsReal() ? panelRealText(control.realValue) : std::to_string(control.intValue);
+    field.cursor = field.text.size();
+  }
+  return field;
+}
+
+// The field's value written into its control; false with a reason when the
+// text is not a value of the control's kind.
+bool store(Field& field, std::string& why) {
+  PanelControlState& control = *field.control;
+  if (isChoice(control)) {
+    control.intValue = field.choice;
+    return true;
+  }
+  const char* text = field.text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  if (control.holdsReal()) {
+    const double value = std::strtod(text, &end);
+    if (field.text.empty() || *end != '\0' || !std::isfinite(value)) {
+      why = control.label + " needs a number";
+      return false;
+    }
+    control.realValue = value;
+    return true;
+  }
+  const long value = std::strtol(text, &end, 10);
+  if (field.text.empty() || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+    why = control.label + " needs a whole number";
+    return false;
+  }
+  control.intValue = static_cast<int32_t>(value);
+  return true;
+}
+
+class Screen {
+ public:
+  Screen(const PanelState& panel, std::vector<Field>& fields) : panel_(panel), fields_(fields) {
+    for (const Field& field : fields)
+      labelWidth_ = std::max(labelWidth_, static_cast<int>(field.control->label.size()));
+  }
+
+  void draw(size_t selected, const std::string& status) const {
+    erase();
+    attron(A_BOLD);
+    mvaddstr(1, 2, panel_.title.c_str());
+    attroff(A_BOLD);
+    mvhline(2, 2, ACS_HLINE, static_cast<int>(panel_.title.size()));
+    int cursorRow = 0, cursorColumn = 0;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      const Field& field = fields_[i];
+      const int row = 4 + static_cast<int>(i);
+      const int column = 4 + labelWidth_;
+      mvaddstr(row, 2 + labelWidth_ - static_cast<int>(field.control->label.size()), field.control->label.c_str());
+      if (i == selected) attron(A_REVERSE);
+      mvaddstr(row, column, isChoice(*field.control) ? choiceText(field).c_str() : numberText(field).c_str());
+      if (i == selected) attroff(A_REVERSE);
+      if (i == selected) {
+        cursorRow = row;
+        cursorColumn = column + 1 + static_cast<int>(field.cursor);
+      }
+    }
+    const int footer = 5 + static_cast<int>(fields_.size());
+    mvaddstr(footer, 2, "Up/Down, Tab: next field   Left/Right: change choice or move in a number");
+    mvaddstr(footer + 1, 2, "Enter: accept   Esc: cancel");
+    if (!status.empty()) {
+      attron(A_BOLD);
+      mvaddstr(footer + 3, 2, status.c_str());
+      attroff(A_BOLD);
+    }
+    const bool onNumber = selected < fields_.size() && !isChoice(*fields_[selected].control);
+    curs_set(onNumber ? 1 : 0);
+    if (onNumber) move(cursorRow, cursorColumn);
+    refresh();
+  }
+
+ private:
+  static std::string numberText(const Field& field) {
+    std::string text = field.text;
+    if (text.size() < kFieldWidth) text.append(kFieldWidth - text.size(), ' ');
+    return "[" + text + "]";
+  }
+
+  static std::string choiceText(const Field& field) {
+    const std::vector<std::string>& items = field.control->choices;
+    const bool known = field.choice >= 0 && static_cast<size_t>(field.choice) < items.size();
+    std::string text = known ? items[static_cast<size_t>(field.choice)] : "#" + std::to_string(field.choice);
+    return "< " + text + " >";
+  }
+
+  const PanelState& panel_;
+  const std::vector<Field>& fields_;
+  int labelWidth_ = 0;
+};
+
+void cycle(Field& field, int by) {
+  const auto count = static_cast<int32_t>(field.control->choices.size());
+  if (count == 0) return;
+  const int32_t from = field.choice >= 0 && field.choice < count ? field.choice : 0;
+  field.choice = ((from + by) % count + count) % count;
+}
+
+bool isNumberKey(int key, bool real) {
+  if (key >= '0' && key <= '9') return true;
+  if (key == '-' || key == '+') return true;
+  return real && (key == '.' || key == 'e' || key == 'E');
+}
+
+// Edits a number field; false when the key is not an edit.
+bool edit(Field& field, int key) {
+  std::string& text = field.text;
+  switch (key) {
+    case KEY_LEFT: field.cursor -= field.cursor > 0 ? 1 : 0; return true;
+    case KEY_RIGHT: field.cursor += field.cursor < text.size() ? 1 : 0; return true;
+    case KEY_HOME: field.cursor = 0; return true;
+    case KEY_END: field.cursor = text.size(); return true;
+    case KEY_BACKSPACE: case 127: case 8:
+      if (field.cursor > 0) text.erase(--field.cursor, 1);
+      return true;
+    case KEY_DC:
+      if (field.cursor < text.size()) text.erase(field.cursor, 1);
+      return true;
+    default: break;
+  }
+  if (!isNumberKey(key, field.control->holdsReal()) || text.size() >= kFieldWidth) return false;
+  text.insert(field.cursor++, 1, static_cast<char>(key));
+  return true;
+}
+
+}  // namespace
+
+bool TerminalPanel::present(PanelState& panel) {
+  std::vector<Field> fields;
+  for (const auto& control : panel.controls) fields.push_back(fieldFor(*control));
+
+  SCREEN* terminal = newterm(nullptr, stdout, stdin);
+  if (terminal == nullptr) {
+    std::fprintf(stderr, "stripehost: cannot open the terminal for the panel: cancelled\n");
+    return false;
+  }
+  set_escdelay(25);
+  raw();  // Ctrl-C reaches the panel as a key and cancels it
+  noecho();
+  keypad(stdscr, TRUE);
+
+  const Screen screen(panel, fields);
+  size_t selected = 0;
+  std::string status;
+  bool accepted = false;
+  for (bool open = true; open;) {
+    screen.draw(selected, status);
+    const int key = getch();
+    status.clear();
+    Field* field = selected < fields.size() ? &fields[selected] : nullptr;
+    switch (key) {
+      case KEY_UP: case KEY_BTAB:
+        if (!fields.empty()) selected = (selected + fields.size() - 1) % fields.size();
+        break;
+      case KEY_DOWN: case '\t':
+        if (!fields.empty()) selected = (selected + 1) % fields.size();
+        break;
+      case '\n': case '\r': case KEY_ENTER: {
+        accepted = true;
+        for (size_t i = 0; i < fields.size() && accepted; ++i) {
+          if (!store(fields[i], status)) {
+            accepted = false;
+            selected = i;
+          }
+        }
+        open = !accepted;
+        break;
+      }
+      case kEscape: case kControlC: open = false; break;
+      case ERR: open = false; break;  // the terminal went away
+      default:
+        if (field == nullptr) break;
+        if (isChoice(*field->control)) {
+          if (key == KEY_LEFT) cycle(*field, -1);
+          if (key == KEY_RIGHT || key == ' ') cycle(*field, 1);
+        } else {
+          edit(*field, key);
+        }
+    }
+  }
+  endwin();
+  delscreen(terminal);
+  return accepted;
+}
