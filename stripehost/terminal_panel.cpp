@@ -80,7 +80,7 @@ class Screen {
     attron(A_BOLD);
     mvaddstr(1, 2, panel_.title.c_str());
     attroff(A_BOLD);
-    mvhline(2, 2, ACS_HLINE, static_cast<int>(panel_.title.size()));
+    mvhline(2, 2, '-', static_cast<int>(panel_.title.size()));
     int cursorRow = 0, cursorColumn = 0;
     for (size_t i = 0; i < fields_.size(); ++i) {
       const Field& field = fields_[i];

@@ -17,3 +17,9 @@ if(NOT WIN32)
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/stripehost_test.py
       --stripehost $<TARGET_FILE:stripehost> --odd-modules ${odd_modules})
 endif()
+
+if(NOT WIN32)
+  add_test(NAME stripehost_terminal_panel
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/terminal_panel_test.py
+      --stripehost $<TARGET_FILE:stripehost>)
+endif()

@@ -219,6 +219,103 @@ class RenderRefusals(Folder):
                 self.assertFalse(os.path.exists(self.path("out.png")))
 
 
+def module_saves_text():
+    """Whether the module under test writes its settings as text yet."""
+    return '"4 3 1 0.75 0"' in run("info").stdout
+
+
+DARKNESS_CAPPED = "stripewash info: Darken Amount can only\n    be a maximum of 100%\n"
+THICKNESS_HALVED = ("stripewash warning: Thickness exceeded or equalled step size.\n"
+                    "    Thickness Value adjusted to half step size.\n")
+
+
+class PanelValues(Folder):
+    """Values on the command line go through the module's own panel: its
+    rules and messages apply."""
+
+    def render_column(self, *options):
+        source = self.fixture("column.png", png_tool.grey_column(TEN_ROWS))
+        result = run("render", source, "-o", self.path("out.png"), *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        _, _, _, rows = png_tool.read(self.path("out.png"))
+        return [row[0][0] for row in rows], result.stderr
+
+    def test_values_and_the_panels_rules(self):
+        cases = [
+            (["--soften", "none"], [75, 110, 120, 130, 105, 150, 160, 170, 135, 190], ""),
+            (["--soften", "above"], [75, 110, 120, 115, 105, 150, 160, 152, 135, 190], ""),
+            (["--thickness", "3"], [75, 82, 90, 129, 105, 112, 120, 165, 135, 142], ""),
+            (["--soften", "none", "--darkness", "100"], [0, 110, 120, 130, 0, 150, 160, 170, 0, 190], ""),
+            (["--soften", "none", "--darkness", "150"], [0, 110, 120, 130, 0, 150, 160, 170, 0, 190],
+             DARKNESS_CAPPED),
+            (["--boost", "-50"], [38, 58, 60, 58, 53, 76, 80, 76, 68, 95], ""),
+            # thickness 4 on steps 4 is halved to 2
+            (["--thickness", "4"], [75, 82, 122, 115, 105, 112, 159, 152, 135, 142], THICKNESS_HALVED),
+            (["--thickness", "6", "--darkness", "150", "--soften", "none"], [0, 0, 120, 130, 0, 0, 160, 170, 0, 0],
+             DARKNESS_CAPPED + THICKNESS_HALVED),
+            (["--steps", "2", "--soften", "above"], [75, 110, 90, 115, 105, 134, 120, 152, 135, 190], ""),
+        ]
+        for options, rows, messages in cases:
+            with self.subTest(options):
+                self.assertEqual(self.render_column(*options), (rows, messages))
+
+    def test_values_the_panel_cannot_hold_are_refused(self):
+        source = self.fixture("column.png", png_tool.grey_column(TEN_ROWS))
+        for option in (["--soften", "sideways"], ["--darkness", "nan"], ["--boost", "inf"], ["--steps", "1.5"]):
+            with self.subTest(option):
+                result = run("render", source, "-o", self.path("out.png"), *option)
+                self.assertEqual(result.returncode, 100)
+                self.assertIn(option[0], result.stderr)
+                self.assertFalse(os.path.exists(self.path("out.png")))
+
+    def test_the_panel_command_prints_the_modules_message(self):
+        result = run("panel", self.path("scene.settings"), "--darkness", "150")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, DARKNESS_CAPPED)
+        self.assertIn(f"saved {self.path('scene.settings')}", result.stdout)
+
+    def test_a_settings_file_that_is_no_record_is_left_alone(self):
+        record = self.fixture("scene.settings", b"x" * 65)
+        result = run("panel", record, "--steps", "6")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"{record}: not a settings file: 65 bytes", result.stderr)
+        with open(record, "rb") as file:
+            self.assertEqual(file.read(), b"x" * 65)
+
+
+class SettingsFiles(Folder):
+    @classmethod
+    def setUpClass(cls):
+        if not module_saves_text():
+            raise unittest.SkipTest("the module does not write its settings as text yet")
+
+    def test_round_trip_through_the_scripted_panel(self):
+        record = self.path("scene.settings")
+        result = run("panel", record, "--steps", "6", "--soften", "above", "--thickness", "2", "--darkness", "50",
+                     "--boost", "25")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f"{record} does not exist yet", result.stdout)
+        self.assertIn(f'saved {record}: "6 1 2 0.5 0.25"', result.stdout)
+        with open(record, "rb") as file:
+            saved = file.read()
+        self.assertEqual(saved, b"6 1 2 0.5 0.25".ljust(64, b"\0"))
+        # Accepted unchanged, the panel writes back the same record.
+        self.assertEqual(run("panel", record).returncode, 0)
+        with open(record, "rb") as file:
+            self.assertEqual(file.read(), saved)
+        self.assertOnlyFiles(self.folder, ["scene.settings"])
+
+    def test_render_takes_a_settings_file_then_the_values(self):
+        record = self.fixture("scene.settings", b"4 0 1 0.75 0\n")  # typed by hand
+        source = self.fixture("column.png", png_tool.grey_column(TEN_ROWS))
+        for options, rows in [([], [75, 110, 120, 130, 105, 150, 160, 170, 135, 190]),
+                              (["--soften", "both"], TEN_ROWS_DEFAULTS)]:
+            with self.subTest(options):
+                result = run("render", source, "-o", self.path("out.png"), "--settings", record, *options)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual([row[0][0] for row in png_tool.read(self.path("out.png"))[3]], rows)
+
+
 class Module(Folder):
     def test_files_that_are_not_modules_are_refused(self):
         text = self.fixture("text.p", b"not a library\n")
@@ -261,6 +358,6 @@ if __name__ == "__main__":
     parser.add_argument("--stripehost", required=True)
     parser.add_argument("--odd-modules", nargs="*", default=[])
     options, rest = parser.parse_known_args()
-    STRIPEHOST = options.stripehost
-    ODD_MODULES = options.odd_modules
+    STRIPEHOST = os.path.abspath(options.stripehost)
+    ODD_MODULES = [os.path.abspath(m) for m in options.odd_modules]
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
