@@ -161,7 +161,9 @@ int runRender(const CommandArgs& args) {
     return kCannotStart;
   }
 
-  const bool intoFolder = inputs.size() > 1 || isFolder(output);
+  const bool namesFolder = output.size() > 1 && output.back() == '/';
+  if (namesFolder) output.pop_back();
+  const bool intoFolder = inputs.size() > 1 || namesFolder || isFolder(output);
   if (intoFolder && !prepareFolder(output, error)) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;

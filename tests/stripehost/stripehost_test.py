@@ -123,6 +123,13 @@ class Render(Folder):
             _, _, _, out = png_tool.read(os.path.join(self.path("out"), name))
             self.assertEqual([row[0] for row in out], [(v, v, v) for v in TEN_ROWS_DEFAULTS])
 
+    def test_one_input_into_a_folder(self):
+        source = self.fixture("column.png", png_tool.grey_column(TEN_ROWS))
+        self.assertEqual(run("render", source, "-o", self.path("new") + "/").returncode, 0)
+        self.assertOnlyFiles(self.path("new"), ["column.png"])
+        self.assertEqual(run("render", source, "-o", self.path("new")).returncode, 0)  # an existing folder
+        self.assertOnlyFiles(self.path("new"), ["column.png"])
+
     def test_compression_level_changes_size_not_pixels(self):
         rows = [bytes((x * y) & 0xFF for x in range(192)) for y in range(64)]
         source = self.fixture("in.png", png_tool.encode(64, 64, rows))
