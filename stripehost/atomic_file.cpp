@@ -5,11 +5,48 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
+
+// Temporary files being written, where a signal handler can reach them:
+// an interrupted render leaves no half-written file behind either.
+struct PendingFile {
+  enum : int { Free, Claimed, Live };
+  std::atomic<int> state{Free};
+  char name[PATH_MAX];
+};
 
 namespace {
 
 std::atomic<unsigned> temporaryCount{0};
+
+// Where a signal handler can reach them.
+PendingFile pendingFiles[256];
+
+PendingFile* rememberPending(const std::string& name) {
+  if (name.size() >= PATH_MAX) return nullptr;
+  for (PendingFile& slot : pendingFiles) {
+    int expected = PendingFile::Free;
+    if (!slot.state.compare_exchange_strong(expected, PendingFile::Claimed)) continue;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.state = PendingFile::Live;
+    return &slot;
+  }
+  return nullptr;  // more files at once than slots: only the signal cleanup misses it
+}
+
+void forgetPending(PendingFile*& slot) {
+  if (slot != nullptr) slot->state = PendingFile::Free;
+  slot = nullptr;
+}
+
+extern "C" void removePendingAndDie(int signal) {
+  for (PendingFile& slot : pendingFiles)
+    if (slot.state.load() == PendingFile::Live) unlink(slot.name);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 std::string temporaryNameFor(const std::string& destination) {
   const size_t slash = destination.find_last_of('/');
@@ -21,6 +58,13 @@ std::string temporaryNameFor(const std::string& destination) {
 }
 
 }  // namespace
+
+void removeTemporaryFilesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = removePendingAndDie;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 AtomicFile::~AtomicFile() { discard(); }
 
@@ -36,6 +80,7 @@ std::FILE* AtomicFile::open(std::string& error) {
       temporary_.clear();
       return nullptr;
     }
+    pending_ = rememberPending(temporary_);
     file_ = fdopen(descriptor, "wb");
     if (file_ == nullptr) {
       error = "cannot open " + temporary_ + ": " + std::strerror(errno);
@@ -68,6 +113,7 @@ bool AtomicFile::commit(std::string& error) {
     discard();
     return false;
   }
+  forgetPending(pending_);
   temporary_.clear();
   return true;
 }
@@ -76,6 +122,7 @@ void AtomicFile::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   if (!temporary_.empty()) std::remove(temporary_.c_str());
+  forgetPending(pending_);
   temporary_.clear();
 }
 

@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <string>
 
+struct PendingFile;
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files being
+// written before the process ends as the signal would end it.
+void removeTemporaryFilesOnSignals();
+
 class AtomicFile {
  public:
   explicit AtomicFile(std::string destination) : destination_(std::move(destination)) {}
@@ -24,6 +30,7 @@ class AtomicFile {
   std::string destination_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
+  PendingFile* pending_ = nullptr;
 };
 
 // Writes bytes to path through an AtomicFile.

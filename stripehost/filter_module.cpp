@@ -30,6 +30,21 @@ std::unique_ptr<FilterModule> FilterModule::open(const std::string& path, Lookup
   if (!opened->module_) return nullptr;
   FilterHandlerTable table{};
   if (!opened->module_->activateFilter(table, error, HOST_INTERFACE_VERSION, lookup)) return nullptr;
+  // Every operation a command may call must be there before any instance
+  // exists: an instance the host cannot destroy would leak mid-batch.
+  const char* const missing = table.create == nullptr        ? "create"
+                              : table.destroy == nullptr       ? "destroy"
+                              : table.copy == nullptr          ? "copy"
+                              : table.load == nullptr          ? "load"
+                              : table.save == nullptr          ? "save"
+                              : table.process == nullptr       ? "process"
+                              : table.flags == nullptr         ? "flags"
+                              : table.descriptionLine == nullptr ? "descriptionLine"
+                                                               : nullptr;
+  if (missing != nullptr) {
+    error = path + ": the filter server's activation left its " + missing + " operation empty";
+    return nullptr;
+  }
   opened->api_ = FilterApi(table);
   return opened;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "atomic_file.h"
 #include "commands.h"
 
 namespace {
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     usage(stdout);
     return 0;
   }
+  removeTemporaryFilesOnSignals();
   const CommandArgs args(argv + 1, argv + argc);
   for (const Command& command : kCommands) {
     if (args[0] != command.name) continue;

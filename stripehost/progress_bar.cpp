@@ -15,7 +15,7 @@ ProgressBar::ProgressBar(size_t total) : total_(total), shown_(isatty(STDERR_FIL
 
 ProgressBar::~ProgressBar() {
   std::lock_guard<std::mutex> lock(mutex_);
-  clear();
+  if (shown_ && total_ > 0) std::fputs("\n", stderr);  // the final count stays on the screen
 }
 
 void ProgressBar::advance(bool failed) {

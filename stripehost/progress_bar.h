@@ -1,5 +1,6 @@
 // A one-line progress bar on a terminal's standard error; other lines
-// printed through it appear above the bar instead of through it.
+// printed through it appear above the bar instead of through it, and the
+// final count stays when the bar is done.
 #pragma once
 
 #include <cstdio>

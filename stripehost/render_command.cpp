@@ -125,7 +125,7 @@ int runRender(const CommandArgs& args) {
   app.add_option("INPUT", inputs, "PNG files to filter")->required();
   app.add_option("-o,--output", output, "output file, or folder for several inputs")->required();
   app.add_option("--settings", settingsPath, "settings file to load (as written by 'stripehost panel')");
-  app.add_option("-j,--jobs", workers, "frames rendered at once")->capture_default_str()->check(CLI::Range(1u, 1024u));
+  app.add_option("-j,--jobs", workers, "frames rendered at once")->capture_default_str()->check(CLI::Range(1u, 256u));
   app.add_option("--max-pixels", maxPixels, "refuse inputs with more pixels than this")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);

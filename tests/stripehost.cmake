@@ -3,8 +3,8 @@
 if(NOT WIN32)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-  # Module files whose record is off in one fixed word.
-  foreach(odd IN ITEMS "SYNC=0x12345678" "VERSION=3" "MACHINE=0x14c")
+  # Module files off in one fixed word of the record, or in one operation.
+  foreach(odd IN ITEMS "SYNC=0x12345678" "VERSION=3" "MACHINE=0x14c" "NO_DESTROY=1")
     string(REGEX REPLACE "=.*" "" word "${odd}")
     string(TOLOWER "${word}" word)
     add_library(odd_${word}_module MODULE stripehost/odd_record_module.c)
@@ -19,7 +19,8 @@ if(NOT WIN32)
 endif()
 
 if(NOT WIN32)
-  add_test(NAME stripehost_terminal_panel
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/terminal_panel_test.py
+  # The terminal panel and the progress bar, in a terminal of tmux's.
+  add_test(NAME stripehost_terminal
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/terminal_test.py
       --stripehost $<TARGET_FILE:stripehost>)
 endif()

@@ -2,9 +2,11 @@
 checks what it writes, says and leaves behind."""
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -236,6 +238,26 @@ THICKNESS_HALVED = ("stripewash warning: Thickness exceeded or equalled step siz
                     "    Thickness Value adjusted to half step size.\n")
 
 
+class Interrupted(Folder):
+    def test_an_interrupted_render_leaves_no_partial_file(self):
+        self.assertEqual(run("demo", cwd=self.folder).returncode, 0)
+        with open(self.path("stripewash-demo.png"), "rb") as file:
+            frame = file.read()
+        inputs = [self.fixture(f"f{i}.png", frame) for i in range(8)]
+        out = self.path("out")
+        render = subprocess.Popen([STRIPEHOST, "render", *inputs, "-o", out, "-j", "2", "--compression-level", "9"],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        while not any(name.startswith(".") for name in (os.listdir(out) if os.path.isdir(out) else [])):
+            self.assertLess(time.monotonic(), deadline, "no output was ever being written")
+            time.sleep(0.002)
+        render.send_signal(signal.SIGINT)
+        self.assertEqual(render.wait(timeout=60), -signal.SIGINT)
+        for name in os.listdir(out):
+            self.assertFalse(name.startswith("."), name)
+            self.assertEqual(png_tool.read(os.path.join(out, name))[:2], (2560, 720))
+
+
 class PanelValues(Folder):
     """Values on the command line go through the module's own panel: its
     rules and messages apply."""
@@ -333,7 +355,8 @@ class Module(Folder):
             ("/lib/x86_64-linux-gnu/libz.so.1", "not a module: it does not export _mod_descrip"),
         ] + [(odd, word) for odd, word in zip(ODD_MODULES, ["not a module of this host: sync word is 0x12345678, expected 0x04121994",
                                                             "not a module of this host: record version is 3, expected 2",
-                                                            "not a module of this host: machine word is 0x0000014c, expected 0x00000300"])]
+                                                            "not a module of this host: machine word is 0x0000014c, expected 0x00000300",
+                                                            "the filter server's activation left its destroy operation empty"])]
         for module, message in cases:
             with self.subTest(module):
                 for command in (["info"], ["demo"], ["render", "x.png", "-o", "y.png"]):

@@ -1,5 +1,6 @@
-"""The terminal panel of 'stripehost panel', driven through tmux as a
-person at a terminal would drive it."""
+"""stripehost at a terminal: the panel of 'stripehost panel' and the
+progress bar of 'stripehost render', in a tmux terminal driven as a person
+would drive it."""
 import argparse
 import os
 import shlex
@@ -9,10 +10,13 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_tool  # noqa: E402
+
 STRIPEHOST = None
 
 
-class TerminalPanel(unittest.TestCase):
+class Terminal(unittest.TestCase):
     def setUp(self):
         self._folder = tempfile.TemporaryDirectory()
         self.settings = os.path.join(self._folder.name, "scene.settings")
@@ -25,9 +29,12 @@ class TerminalPanel(unittest.TestCase):
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True, check=True).stdout
 
-    def start_panel(self):
-        command = f"{shlex.quote(STRIPEHOST)} panel {shlex.quote(self.settings)}; echo EXIT=$?; sleep 60"
+    def start(self, *args):
+        command = " ".join(shlex.quote(word) for word in [STRIPEHOST, *args]) + "; echo EXIT=$?; sleep 60"
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", command)
+
+    def start_panel(self):
+        self.start("panel", self.settings)
         return self.wait_for("Boost brightness  %:")
 
     def wait_for(self, text, seconds=10):
@@ -87,6 +94,18 @@ class TerminalPanel(unittest.TestCase):
         self.keys("7", "Enter")
         self.wait_for("EXIT=0")
         self.assertEqual(os.path.getsize(self.settings), 64)
+
+    def test_render_shows_a_progress_bar_that_ends_full(self):
+        frame = png_tool.grey_column([100, 110, 120, 130])
+        inputs = []
+        for i in range(3):
+            inputs.append(os.path.join(self._folder.name, f"f{i}.png"))
+            with open(inputs[-1], "wb") as file:
+                file.write(frame)
+        self.start("render", *inputs, "-o", os.path.join(self._folder.name, "out"))
+        screen = self.wait_for("EXIT=")
+        self.assertIn("[" + "#" * 40 + "] 3/3 frames\n", screen)
+        self.assertRegex(screen, r"rendered 3 of 3 frames in [0-9.]+ s")
 
 
 if __name__ == "__main__":
