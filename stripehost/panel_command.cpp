@@ -59,6 +59,11 @@ int runPanel(const CommandArgs& args) {
       std::fprintf(stderr, "stripehost panel: %s\n", error.c_str());
       return 1;
     case PanelOutcome::Cancelled:
+      if (!terminal.failure().empty()) {
+        std::fprintf(stderr, "stripehost panel: %s; %s left as it was\n", terminal.failure().c_str(),
+                     settingsPath.c_str());
+        return 1;
+      }
       std::printf("cancelled: %s left as it was\n", settingsPath.c_str());
       return 0;
     case PanelOutcome::Accepted: break;

@@ -168,9 +168,11 @@ bool TerminalPanel::present(PanelState& panel) {
   std::vector<Field> fields;
   for (const auto& control : panel.controls) fields.push_back(fieldFor(*control));
 
+  failure_.clear();
   SCREEN* terminal = newterm(nullptr, stdout, stdin);
   if (terminal == nullptr) {
-    std::fprintf(stderr, "stripehost: cannot open the terminal for the panel: cancelled\n");
+    const char* type = std::getenv("TERM");
+    failure_ = std::string("cannot drive the terminal (TERM=") + (type != nullptr ? type : "") + ")";
     return false;
   }
   set_escdelay(25);

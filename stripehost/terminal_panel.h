@@ -3,6 +3,8 @@
 // choices cycled with the arrow keys; Enter accepts, Escape cancels.
 #pragma once
 
+#include <string>
+
 #include "panel_host.h"
 
 class TerminalPanel : public PanelPresenter {
@@ -10,4 +12,11 @@ class TerminalPanel : public PanelPresenter {
   // Takes over the terminal on standard input and output until the panel
   // is closed, then gives it back as it was.
   bool present(PanelState& panel) override;
+
+  // Why the last panel could not be shown (it then counts as cancelled);
+  // empty when it was.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  std::string failure_;
 };
