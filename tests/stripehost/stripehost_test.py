@@ -228,11 +228,6 @@ class RenderRefusals(Folder):
                 self.assertFalse(os.path.exists(self.path("out.png")))
 
 
-def module_saves_text():
-    """Whether the module under test writes its settings as text yet."""
-    return '"4 3 1 0.75 0"' in run("info").stdout
-
-
 DARKNESS_CAPPED = "stripewash info: Darken Amount can only\n    be a maximum of 100%\n"
 THICKNESS_HALVED = ("stripewash warning: Thickness exceeded or equalled step size.\n"
                     "    Thickness Value adjusted to half step size.\n")
@@ -313,11 +308,6 @@ class PanelValues(Folder):
 
 
 class SettingsFiles(Folder):
-    @classmethod
-    def setUpClass(cls):
-        if not module_saves_text():
-            raise unittest.SkipTest("the module does not write its settings as text yet")
-
     def test_round_trip_through_the_scripted_panel(self):
         record = self.path("scene.settings")
         result = run("panel", record, "--steps", "6", "--soften", "above", "--thickness", "2", "--darkness", "50",
@@ -372,7 +362,8 @@ class Module(Folder):
                      "startup   returned 4",
                      "  ImageFilterHandler     Qel_Stripewash",
                      "  ImageFilterInterface   Qel_Stripewash",
-                     'filter    "Qel Stripewash", flags 0']:
+                     'filter    "Qel Stripewash", flags 0',
+                     'defaults  "4 3 1 0.75 0"']:
             self.assertIn(line + "\n", result.stdout)
 
     def test_every_command_has_help(self):

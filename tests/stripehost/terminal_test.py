@@ -75,7 +75,8 @@ class Terminal(unittest.TestCase):
         self.assertIn("stripewash info: Darken Amount can only\n    be a maximum of 100%", screen)
         self.assertIn(f"saved {self.settings}", screen)
         self.assertIn("EXIT=0", screen)
-        self.assertEqual(os.path.getsize(self.settings), 64)
+        with open(self.settings, "rb") as file:
+            self.assertEqual(file.read(), b"8 2 6 0 0".ljust(64, b"\0"))
 
     def test_escape_cancels_and_writes_nothing(self):
         self.start_panel()
@@ -93,7 +94,8 @@ class Terminal(unittest.TestCase):
         self.wait_for("Line Steps: needs a whole number")
         self.keys("7", "Enter")
         self.wait_for("EXIT=0")
-        self.assertEqual(os.path.getsize(self.settings), 64)
+        with open(self.settings, "rb") as file:
+            self.assertEqual(file.read(), b"7 3 1 0.75 0".ljust(64, b"\0"))
 
     def test_render_shows_a_progress_bar_that_ends_full(self):
         frame = png_tool.grey_column([100, 110, 120, 130])
