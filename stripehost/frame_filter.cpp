@@ -17,6 +17,6 @@ bool filterFrame(const FilterApi& api, FilterInstance instance, const PlanarImag
             std::to_string(unwritten.front());
     return false;
   }
-  output = frame.output();
+  output = frame.takeOutput();
   return true;
 }

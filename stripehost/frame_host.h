@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../host/pixel_access.h"
@@ -35,6 +36,8 @@ class FrameHost {
   void run(const FilterApi& api, FilterInstance instance);
 
   const PlanarImage& output() const { return output_; }
+  // The output moved out, for a host that is done with this frame.
+  PlanarImage takeOutput() { return std::move(output_); }
   const std::vector<HostCall>& trace() const { return trace_; }
   const std::vector<uint32_t>& storesPerRow() const { return storesPerRow_; }
   uint64_t fetchCount() const { return fetches_; }
