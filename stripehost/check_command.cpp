@@ -1,8 +1,96 @@
-#include <cstdio>
+// stripehost check: runs the catalogue of checks against a module file, each
+// in a process of its own, and reports one line per check.
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "check/catalogue.h"
+#include "check/check_report.h"
+#include "check/check_runner.h"
 #include "commands.h"
 
-int runCheck(const CommandArgs&) {
-  std::fprintf(stderr, "stripehost check: not built yet\n");
-  return 1;
+namespace {
+
+// stripewash.p in the folder of the running stripehost.
+std::string moduleBesideThisProgram() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "stripewash.p";
+  std::string self(path, static_cast<size_t>(length));
+  return self.substr(0, self.rfind('/') + 1) + "stripewash.p";
+}
+
+// The checks named, by their own name or their group's, in catalogue order;
+// unknown names are returned in unknown.
+std::vector<const Check*> selected(const std::vector<std::string>& names, std::vector<std::string>& unknown) {
+  const std::vector<Check>& catalogue = checkCatalogue();
+  std::vector<const Check*> checks;
+  std::set<std::string> wanted(names.begin(), names.end());
+  std::set<std::string> matched;
+  for (const Check& check : catalogue) {
+    const bool byName = wanted.count(check.name) != 0, byGroup = wanted.count(check.group) != 0;
+    if (byName) matched.insert(check.name);
+    if (byGroup) matched.insert(check.group);
+    if (names.empty() || byName || byGroup) checks.push_back(&check);
+  }
+  for (const std::string& name : wanted)
+    if (matched.count(name) == 0) unknown.push_back(name);
+  return checks;
+}
+
+}  // namespace
+
+int runCheck(const CommandArgs& args) {
+  CLI::App app("Checks that a module file keeps the host contract. Each check runs in a child process of its own\n"
+               "with a time limit and ends passed, warning, failed, crashed or timed out; the exit code is 0 only\n"
+               "when none failed, crashed or timed out.",
+               "stripehost check");
+  std::string modulePath = moduleBesideThisProgram();
+  bool list = false, json = false;
+  std::vector<std::string> only;
+  double timeLimit = 10.0;
+  app.add_option("MODULE", modulePath, "module file to check (default: stripewash.p beside stripehost)");
+  app.add_flag("--list", list, "list the checks and their groups, and exit");
+  app.add_option("--only", only, "run only these checks or groups (names from --list; repeat, or separate by commas)")
+      ->delimiter(',')
+      ->expected(1, INT_MAX);
+  app.add_flag("--json", json, "print the results as JSON");
+  app.add_option("--timeout", timeLimit, "seconds each check may take (the speed check six times that)")
+      ->check(CLI::PositiveNumber);
+
+  std::vector<std::string> argv(args.rbegin(), args.rend() - 1);  // CLI11 takes them last first, name excluded
+  try {
+    app.parse(argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
+
+  if (list) {
+    printCatalogue(stdout, checkCatalogue());
+    return 0;
+  }
+  std::vector<std::string> unknown;
+  const std::vector<const Check*> checks = selected(only, unknown);
+  if (!unknown.empty()) {
+    for (const std::string& name : unknown)
+      std::fprintf(stderr, "stripehost check: no check or group named '%s' (see --list)\n", name.c_str());
+    return 2;
+  }
+  if (!json) std::printf("checking %s\n", modulePath.c_str());
+  RunSummary summary;
+  std::vector<CheckResult> results;
+  for (const Check* check : checks) {
+    results.push_back(runIsolated(*check, modulePath, timeLimit));
+    summary.add(results.back());
+    if (!json) printResultLine(stdout, *check, results.back());
+  }
+  if (json)
+    printJson(stdout, modulePath, checks, results, summary);
+  else
+    printSummaryLine(stdout, summary);
+  return summary.clean() ? 0 : 1;
 }

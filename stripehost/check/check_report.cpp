@@ -1,0 +1,119 @@
+#include "check_report.h"
+
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+std::string signalName(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  const char* description = strsignal(signal);
+  std::string name = "signal " + std::to_string(signal);
+  if (abbreviation != nullptr) {
+    name += std::string(" (SIG") + abbreviation;
+    if (description != nullptr) name += std::string(", ") + description;
+    name += ")";
+  }
+  return name;
+}
+
+std::string finding(const CheckResult& result) {
+  switch (result.status) {
+    case CheckResult::Failed: {
+      std::string text = result.what;
+      if (!result.expected.empty()) text += ": expected " + result.expected;
+      if (!result.came.empty()) text += ", came " + result.came;
+      if (!result.hint.empty()) text += " (hint: " + result.hint + ")";
+      return text;
+    }
+    case CheckResult::Crashed: return "the module killed the host with " + signalName(result.signal);
+    case CheckResult::TimedOut: {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", result.timeLimitSeconds);
+      return std::string("no result within ") + seconds + " s: the module does not return";
+    }
+    default: break;
+  }
+  std::string text;
+  for (const std::string& note : result.notes) text += (text.empty() ? "" : "; ") + note;
+  return text;
+}
+
+std::string json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+void RunSummary::add(const CheckResult& result) {
+  switch (result.status) {
+    case CheckResult::Passed: ++passed; break;
+    case CheckResult::Warning: ++warnings; break;
+    case CheckResult::Failed: ++failed; break;
+    case CheckResult::Crashed: ++crashed; break;
+    case CheckResult::TimedOut: ++timedOut; break;
+  }
+}
+
+void printResultLine(std::FILE* to, const Check& check, const CheckResult& result) {
+  const std::string detail = finding(result);
+  std::fprintf(to, "%-9s %s%s%s\n", statusName(result.status), check.name, detail.empty() ? "" : ": ", detail.c_str());
+  std::fflush(to);
+}
+
+void printSummaryLine(std::FILE* to, const RunSummary& summary) {
+  const int total = summary.passed + summary.warnings + summary.failed + summary.crashed + summary.timedOut;
+  std::fprintf(to, "%d checks: %d passed, %d warnings, %d failed, %d crashed, %d timed out\n", total, summary.passed,
+               summary.warnings, summary.failed, summary.crashed, summary.timedOut);
+}
+
+void printJson(std::FILE* to, const std::string& modulePath, const std::vector<const Check*>& checks,
+               const std::vector<CheckResult>& results, const RunSummary& summary) {
+  std::fprintf(to, "{\n  \"module\": %s,\n  \"checks\": [", json(modulePath).c_str());
+  for (size_t i = 0; i < results.size(); ++i) {
+    const Check& check = *checks[i];
+    const CheckResult& result = results[i];
+    std::fprintf(to, "%s\n    {\"name\": %s, \"group\": %s, \"status\": %s, \"seconds\": %.3f", i == 0 ? "" : ",",
+                 json(check.name).c_str(), json(check.group).c_str(), json(statusName(result.status)).c_str(),
+                 result.seconds);
+    if (result.status == CheckResult::Failed)
+      std::fprintf(to, ", \"what\": %s, \"expected\": %s, \"came\": %s, \"hint\": %s", json(result.what).c_str(),
+                   json(result.expected).c_str(), json(result.came).c_str(), json(result.hint).c_str());
+    if (result.status == CheckResult::Crashed)
+      std::fprintf(to, ", \"signal\": %d, \"signalName\": %s", result.signal, json(signalName(result.signal)).c_str());
+    if (result.status == CheckResult::TimedOut) std::fprintf(to, ", \"timeLimitSeconds\": %g", result.timeLimitSeconds);
+    std::fprintf(to, ", \"notes\": [");
+    for (size_t n = 0; n < result.notes.size(); ++n)
+      std::fprintf(to, "%s%s", n == 0 ? "" : ", ", json(result.notes[n]).c_str());
+    std::fprintf(to, "]}");
+  }
+  std::fprintf(to,
+               "\n  ],\n  \"summary\": {\"passed\": %d, \"warnings\": %d, \"failed\": %d, \"crashed\": %d, "
+               "\"timedOut\": %d}\n}\n",
+               summary.passed, summary.warnings, summary.failed, summary.crashed, summary.timedOut);
+}
+
+void printCatalogue(std::FILE* to, const std::vector<Check>& checks) {
+  const char* group = "";
+  for (const Check& check : checks) {
+    if (std::strcmp(group, check.group) != 0) {
+      group = check.group;
+      std::fprintf(to, "%s:\n", group);
+    }
+    std::fprintf(to, "  %-34s %s\n", check.name, check.description);
+  }
+}

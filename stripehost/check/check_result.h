@@ -1,0 +1,20 @@
+// What became of one check.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CheckResult {
+  enum Status { Passed, Warning, Failed, Crashed, TimedOut };
+  Status status = Passed;
+  std::string what, expected, came, hint;  // Failed
+  int signal = 0;                          // Crashed
+  double timeLimitSeconds = 0;             // TimedOut
+  double seconds = 0;                      // how long the check's process ran
+  std::vector<std::string> notes;
+
+  bool counts() const { return status == Failed || status == Crashed || status == TimedOut; }
+};
+
+// "passed", "warning", "failed", "crashed", "timed out".
+const char* statusName(CheckResult::Status status);

@@ -1,0 +1,10 @@
+// The symbols a shared object file exports, read from its dynamic symbol
+// table: what a dynamic loader could bind to by name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Names of the defined global and weak symbols of the file's .dynsym, in
+// table order. On failure returns false with a reason in error.
+bool readElfExports(const std::string& path, std::vector<std::string>& names, std::string& error);
