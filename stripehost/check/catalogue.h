@@ -16,4 +16,5 @@ std::vector<Check> settingsTextChecks();
 std::vector<Check> frameChecks();
 std::vector<Check> panelChecks();
 std::vector<Check> knownAnswerChecks();
+std::vector<Check> panelAnswerChecks();
 std::vector<Check> speedChecks();

@@ -78,6 +78,9 @@ std::string shown(const Value& value) {
   return out.str();
 }
 
+inline std::string shown(const std::string& value) { return quoted(value); }
+inline std::string shown(const char* value) { return quoted(value); }
+
 template <class Value>
 std::string shownList(const std::vector<Value>& values) {
   std::string text = "{";

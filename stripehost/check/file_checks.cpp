@@ -1,4 +1,6 @@
 // The module file: loadable, one export, the record's fixed words, startup.
+#include <algorithm>
+
 #include "catalogue.h"
 #include "elf_exports.h"
 
@@ -17,8 +19,9 @@ void exportsTheRecordAlone(CheckContext& context) {
   std::string error;
   if (!readElfExports(context.modulePath(), names, error))
     failCheck("reading the dynamic symbol table", "a shared object", error, "build the module as a shared library");
+  std::sort(names.begin(), names.end());
   if (names != std::vector<std::string>{MODULE_RECORD_SYMBOL})
-    failCheck("defined dynamic symbols", "{_mod_descrip}", shownList(names),
+    failCheck("defined dynamic symbols", "{\"_mod_descrip\"}", shownList(names),
               "hide everything by default and export with a version script: { global: _mod_descrip; local: *; };");
 }
 

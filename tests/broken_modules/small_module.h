@@ -1,0 +1,153 @@
+/* A small module written from the host contract alone, to be broken on
+ * purpose: each file of this folder defines one fault and includes this.
+ * It keeps the contract's shape (record, servers, eight slots, a 64-byte
+ * text record, a band renderer without blends) and nothing more. */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define EXPORTED __attribute__((visibility("default")))
+
+#ifndef SYNC_WORD
+#define SYNC_WORD 0x04121994u
+#endif
+#ifndef BAND_STOPS_AT_LAST_ROW
+#define BAND_STOPS_AT_LAST_ROW 1
+#endif
+#ifndef REFUSES_THIN_BANDS
+#define REFUSES_THIN_BANDS 1
+#endif
+
+typedef struct {
+  int32_t width, height;
+  uint32_t unused[6];
+  const uint8_t* (*fetchLine)(int32_t channel, int32_t y);
+  uint32_t unused2;
+  void (*storePixel)(int32_t x, int32_t y, const uint8_t* rgb);
+} Access;
+
+typedef struct {
+  uint32_t unused;
+  void* data;
+  int32_t (*transfer)(void* data, char* buffer, int32_t length); /* read or write */
+} StorageContext;
+
+typedef struct {
+  int32_t step, mode, thickness;
+  double dark, boost;
+} Settings;
+
+static void* create(void) {
+  Settings* s = malloc(sizeof *s);
+  if (s != NULL) *s = (Settings){4, 3, 1, 0.75, 0.0};
+  return s;
+}
+
+static void destroy(void* instance) {
+#ifdef DESTROY_NULL_CRASHES
+  *(volatile int32_t*)instance = 0;
+#endif
+  free(instance);
+}
+
+static int32_t copy(void* from, void* to) {
+  memmove(to, from, sizeof(Settings));
+  return 0;
+}
+
+static int32_t load(void* instance, const StorageContext* context) {
+  char buffer[65] = {0};
+  context->transfer(context->data, buffer, 64);
+  Settings* s = instance;
+  sscanf(buffer, "%d %d %d %lf %lf", &s->step, &s->mode, &s->thickness, &s->dark, &s->boost);
+  return 0;
+}
+
+static int32_t save(void* instance, const StorageContext* context) {
+  char buffer[64] = {0};
+  const Settings* s = instance;
+  snprintf(buffer, sizeof buffer, "%d %d %d %g %g", s->step, s->mode, s->thickness, s->dark, s->boost);
+  context->transfer(context->data, buffer, 64);
+  return 0;
+}
+
+static int clamp(double v) { return v < 0 ? 0 : v > 255 ? 255 : (int)v; }
+
+static void storeRow(const Access* a, int32_t y, double factor, double boost) {
+  const uint8_t* r = a->fetchLine(32, y);
+  const uint8_t* g = a->fetchLine(33, y);
+  const uint8_t* b = a->fetchLine(34, y);
+  for (int32_t x = 0; x < a->width; ++x) {
+    const int v[3] = {(int)(r[x] * factor), (int)(g[x] * factor), (int)(b[x] * factor)};
+    const uint8_t rgb[3] = {clamp(v[0] + (int)(v[0] * boost)), clamp(v[1] + (int)(v[1] * boost)),
+                            clamp(v[2] + (int)(v[2] * boost))};
+    a->storePixel(x, y, rgb);
+  }
+}
+
+static void process(void* instance, const Access* a) {
+  const Settings* s = instance;
+  if (s->step < 1 || (REFUSES_THIN_BANDS && s->thickness < 1)) {
+    for (int32_t y = 0; y < a->height; ++y) storeRow(a, y, 1.0, s->boost);
+    return;
+  }
+  for (int32_t y = 0; y < a->height;) {
+    if (y % s->step != 0) {
+      storeRow(a, y++, 1.0, s->boost);
+      continue;
+    }
+    for (int32_t done = 0; done < s->thickness && (!BAND_STOPS_AT_LAST_ROW || y < a->height); ++done)
+      storeRow(a, y++, s->dark, s->boost);
+  }
+}
+
+static int32_t flags(void) { return 0; }
+
+static const char* description(void) { return "Qel Stripewash"; }
+
+static int32_t activateFilter(int32_t version, void* lookup, void* local, void* data) {
+  (void)lookup, (void)data;
+  if (version != 2) return 1;
+  void** table = local;
+  table[0] = (void*)create;
+  table[1] = (void*)destroy;
+  table[2] = (void*)copy;
+#ifdef SWAP_LOAD_SAVE
+  table[3] = (void*)save;
+  table[4] = (void*)load;
+#else
+  table[3] = (void*)load;
+  table[4] = (void*)save;
+#endif
+  table[5] = (void*)process;
+  table[6] = (void*)flags;
+  table[7] = (void*)description;
+  return 0;
+}
+
+static int32_t activatePanel(int32_t version, void* lookup, void* local, void* data) {
+  (void)version, (void)lookup, (void)local, (void)data;
+  return 0;
+}
+
+static int32_t startup(void) { return 4; }
+
+static void shutdown(void) {}
+
+static const struct {
+  const char* className;
+  const char* serverName;
+  void* activate;
+} servers[] = {
+    {"ImageFilterHandler", "Qel_Stripewash", (void*)activateFilter},
+    {"ImageFilterInterface", "Qel_Stripewash", (void*)activatePanel},
+    {NULL, NULL, NULL},
+};
+
+EXPORTED const struct {
+  uint32_t sync, version, machine;
+  void* startup;
+  void* shutdown;
+  const void* servers;
+} _mod_descrip = {SYNC_WORD, 2, 0x300, (void*)startup, (void*)shutdown, servers};
