@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,8 @@ int runCheck(const CommandArgs& args) {
   bool list = false, json = false;
   std::vector<std::string> only;
   double timeLimit = 10.0;
-  app.add_option("MODULE", modulePath, "module file to check (default: stripewash.p beside stripehost)");
+  app.add_option("MODULE", modulePath,
+                 "module file to check (default: stripewash.p beside stripehost); give it before --only");
   app.add_flag("--list", list, "list the checks and their groups, and exit");
   app.add_option("--only", only, "run only these checks or groups (names from --list; repeat, or separate by commas)")
       ->delimiter(',')
@@ -66,7 +68,7 @@ int runCheck(const CommandArgs& args) {
   try {
     app.parse(argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    return app.exit(error) == 0 ? 0 : 2;
   }
 
   if (list) {
@@ -78,6 +80,10 @@ int runCheck(const CommandArgs& args) {
   if (!unknown.empty()) {
     for (const std::string& name : unknown)
       std::fprintf(stderr, "stripehost check: no check or group named '%s' (see --list)\n", name.c_str());
+    return 2;
+  }
+  if (access(modulePath.c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "stripehost check: cannot read %s: %s\n", modulePath.c_str(), std::strerror(errno));
     return 2;
   }
   if (!json) std::printf("checking %s\n", modulePath.c_str());
