@@ -71,10 +71,12 @@ void accept(CheckContext& context) {
     int32_t thickness, steps;
     double darkness;
     std::vector<std::string> messages;
+    const char* saved;
   };
   const Case cases[] = {
-      {"accepted within the rules", 2, 6, 40.0, {}},
-      {"accepted with both rules firing", 6, 4, 150.0, {kDarknessCappedMessage, kThicknessHalvedMessage}},
+      {"accepted within the rules", 2, 6, 40.0, {}, "6 3 2 0.6 0"},
+      {"accepted with both rules firing", 6, 4, 150.0, {kDarknessCappedMessage, kThicknessHalvedMessage},
+       "4 3 2 0 0"},
   };
   for (const Case& c : cases) {
     ScopedInstance instance(api);
@@ -87,9 +89,8 @@ void accept(CheckContext& context) {
       failCheck(what + ": messages", shownList(c.messages), shownList(session.messages),
                 "the darkness message comes first, then the thickness warning, each only when its rule fires");
     expectEqual(what + ": panels left", 0, session.livePanels, "destroy the panel before returning");
-    if (savedText(api, instance.get()) == kDefaultSettingsText)
-      failCheck(what + ": the instance, saved", "the accepted values", quoted(kDefaultSettingsText),
-                "write the values back when the user accepts");
+    expectEqual(what + ": the instance, saved", std::string(c.saved), savedText(api, instance.get()),
+                "write the values back when the user accepts, after the two rules");
   }
 }
 
