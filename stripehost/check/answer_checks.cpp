@@ -85,8 +85,6 @@ void tenRowFrames(CheckContext& context) {
   }
 }
 
-std::string describeCall(const HostCall& call) { return call.describe(); }
-
 void smallFrameCallOrder(CheckContext& context) {
   const FilterApi& api = context.filter();
   ScopedInstance instance(api);  // the defaults
@@ -118,8 +116,8 @@ void smallFrameCallOrder(CheckContext& context) {
   const char* hint = "per row fetch red, green, blue, then store column by column; at a line row: above blend, "
                      "below blend, then the band, each fetching its rows anew";
   for (size_t i = 0; i < std::max(came.size(), expected.size()); ++i) {
-    const std::string want = i < expected.size() ? describeCall(expected[i]) : "no further call";
-    const std::string got = i < came.size() ? describeCall(came[i]) : "no further call";
+    const std::string want = i < expected.size() ? expected[i].describe() : "no further call";
+    const std::string got = i < came.size() ? came[i].describe() : "no further call";
     if (want != got)
       failCheck("call " + std::to_string(i + 1) + " for the 2x6 frame with the defaults", want, got, hint);
   }

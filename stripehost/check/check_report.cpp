@@ -59,6 +59,17 @@ std::string json(const std::string& text) {
 
 }  // namespace
 
+const char* statusName(CheckResult::Status status) {
+  switch (status) {
+    case CheckResult::Passed: return "passed";
+    case CheckResult::Warning: return "warning";
+    case CheckResult::Failed: return "failed";
+    case CheckResult::Crashed: return "crashed";
+    case CheckResult::TimedOut: return "timed out";
+  }
+  return "?";
+}
+
 void RunSummary::add(const CheckResult& result) {
   switch (result.status) {
     case CheckResult::Passed: ++passed; break;

@@ -12,8 +12,6 @@ struct CheckResult {
   double timeLimitSeconds = 0;             // TimedOut
   double seconds = 0;                      // how long the check's process ran
   std::vector<std::string> notes;
-
-  bool counts() const { return status == Failed || status == Crashed || status == TimedOut; }
 };
 
 // "passed", "warning", "failed", "crashed", "timed out".

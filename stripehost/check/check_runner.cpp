@@ -103,17 +103,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-const char* statusName(CheckResult::Status status) {
-  switch (status) {
-    case CheckResult::Passed: return "passed";
-    case CheckResult::Warning: return "warning";
-    case CheckResult::Failed: return "failed";
-    case CheckResult::Crashed: return "crashed";
-    case CheckResult::TimedOut: return "timed out";
-  }
-  return "?";
-}
-
 CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds) {
   const double limit = timeLimitSeconds * check.timeScale;
   CheckResult result;
