@@ -2,7 +2,7 @@
 # Native only: the validator forks a process per check.
 if(NOT WIN32)
   set(broken_modules wrong_sync_word second_export swapped_load_save reads_past_last_row hangs_on_thin_band
-      crashes_on_destroy_null)
+      crashes_on_destroy_null plain_arithmetic)
   foreach(broken IN LISTS broken_modules)
     add_library(broken_${broken} MODULE broken_modules/${broken}.c)
     set_target_properties(broken_${broken} PROPERTIES

@@ -81,8 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"hangs_on_thin_band", "frames-unusable-settings", "frames-unusable-settings", "timed out",
                    "no result within 2 s"},
         BrokenCase{"crashes_on_destroy_null", "instance-destroy-null", "instance-destroy-null", "crashed ",
-                   "signal 11 (SIGSEGV"}),
-    [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.module); });
+                   "signal 11 (SIGSEGV"},
+        BrokenCase{"plain_arithmetic", "answers-ten-row-frames", "answers-ten-row-frames", "failed ",
+                   "the frame 'above' (4 1 1 0.75 0), red of row 3: expected 115"},
+        BrokenCase{"plain_arithmetic", "answers-saved-texts", "answers-saved-texts", "failed ",
+                   "expected \"12 0 3 0.876543 1e-005\" then 42 zero bytes, came \"12 0 3 0.876543 1e-05\""},
+        BrokenCase{"plain_arithmetic", "answers-loaded-texts", "answers-loaded-texts", "failed ",
+                   "expected \"0 3 1 0.75 0\", came \"4 3 1 0.75 0\""}),
+    [](const testing::TestParamInfo<BrokenCase>& info) {
+      std::string name = std::string(info.param.module) + "_" + info.param.check;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
 
 TEST(Check, GoesOnAfterACrashAndAHang) {
   CheckRun crashed = stripehost("check " + broken("crashes_on_destroy_null") +
@@ -95,6 +106,14 @@ TEST(Check, GoesOnAfterACrashAndAHang) {
 
 TEST(Check, FaultsOfOneModuleLeaveTheOtherChecksPassing) {
   const CheckRun run = stripehost("check " + broken("wrong_sync_word") + " --only file-loads-now file-exports-one-symbol");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// Only the known answers tell a module of the right shape but its own
+// arithmetic from a right one.
+TEST(Check, AModuleOfTheRightShapePassesAllButTheAnswers) {
+  const CheckRun run = stripehost("check " + broken("plain_arithmetic") +
+                                  " --timeout 5 --only file servers activation frames text-round-trip");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

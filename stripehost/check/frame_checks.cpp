@@ -85,11 +85,12 @@ void unusableSettings(CheckContext& context) {
       "4 0 0 0.75 0",          "4 1 -1 0.75 0",         "4 3 -2147483648 0.75 0", "4 3 4 0.75 0",
       "4 3 5 0.75 0",          "3 3 6 0.75 0",          "4 2 6 0.75 0",        "2 1 2 0.75 0",
       "4 2 3 0.75 0",          "4 3 3 0.75 0",          "-2147483648 3 1 0.75 0", "2147483647 3 2147483647 0.75 0",
-      "4 3 2147483647 0.75 0", "4 7 1 0.75 0",          "4 -1 1 0.75 0",       "4 3 1 1e+300 -1e+300",
-      "4 3 1 -1e+300 1e+300",  "3 3 2 -2.5e+009 3e+009",
+      "4 3 2147483647 0.75 0", "4 7 1 0.75 0",          "4 -1 1 0.75 0",
   };
-  // Infinities come in as text; how save writes them is the module's choice.
-  const char* const loadedOnly[] = {"4 3 1 1e999 -1e999", "4 3 1 -1e999 1e999", "1 3 1 1e999 0"};
+  // Huge and infinite factors; how save writes them is for the
+  // settings-text checks to judge, not these.
+  const char* const loadedOnly[] = {"4 3 1 1e300 -1e300", "4 3 1 -1e300 1e300", "3 3 2 -2.5e9 3e9",
+                                    "4 3 1 1e999 -1e999", "4 3 1 -1e999 1e999", "1 3 1 1e999 0"};
   std::vector<std::pair<std::string, bool>> cases;
   for (const char* text : confirmed) cases.emplace_back(text, true);
   for (const char* text : loadedOnly) cases.emplace_back(text, false);
