@@ -1,11 +1,13 @@
 #include "check_runner.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -126,10 +128,13 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   }
   if (child == 0) {
     close(pipeFds[0]);
-    setpgid(0, 0);  // its own group: a module that forks is killed with it
+    // Dies with the validator, so an interrupted run leaves no hung check
+    // behind; in the validator's process group, so Ctrl-C reaches it too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) _exit(1);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
     childMain(check, modulePath, pipeFds[1]);
   }
-  setpgid(child, child);
   close(pipeFds[1]);
 
   std::string received;
@@ -151,10 +156,7 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
     received.append(buffer, static_cast<size_t>(n));
   }
   close(pipeFds[0]);
-  if (timedOut) {
-    kill(-child, SIGKILL);
-    kill(child, SIGKILL);
-  }
+  if (timedOut) kill(child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
