@@ -25,6 +25,15 @@ std::string moduleBesideThisProgram() {
   return self.substr(0, self.rfind('/') + 1) + "stripewash.p";
 }
 
+bool isWindowsImage(const std::string& path) {
+  char magic[2] = {0, 0};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  const size_t got = std::fread(magic, 1, sizeof magic, file);
+  std::fclose(file);
+  return got == 2 && magic[0] == 'M' && magic[1] == 'Z';
+}
+
 // The checks named, by their own name or their group's, in catalogue order;
 // unknown names are returned in unknown.
 std::vector<const Check*> selected(const std::vector<std::string>& names, std::vector<std::string>& unknown) {
@@ -84,6 +93,13 @@ int runCheck(const CommandArgs& args) {
   }
   if (access(modulePath.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "stripehost check: cannot read %s: %s\n", modulePath.c_str(), std::strerror(errno));
+    return 2;
+  }
+  if (isWindowsImage(modulePath)) {
+    std::fprintf(stderr,
+                 "stripehost check: %s is a Windows DLL; this stripehost loads this machine's shared objects "
+                 "(build the module natively to check it)\n",
+                 modulePath.c_str());
     return 2;
   }
   if (!json) std::printf("checking %s\n", modulePath.c_str());
