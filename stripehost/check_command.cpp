@@ -2,7 +2,6 @@
 // in a process of its own, and reports one line per check.
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,18 +11,10 @@
 #include "check/catalogue.h"
 #include "check/check_report.h"
 #include "check/check_runner.h"
+#include "command_line.h"
 #include "commands.h"
 
 namespace {
-
-// stripewash.p in the folder of the running stripehost.
-std::string moduleBesideThisProgram() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "stripewash.p";
-  std::string self(path, static_cast<size_t>(length));
-  return self.substr(0, self.rfind('/') + 1) + "stripewash.p";
-}
 
 bool isWindowsImage(const std::string& path) {
   char magic[2] = {0, 0};
@@ -59,12 +50,12 @@ int runCheck(const CommandArgs& args) {
                "with a time limit and ends passed, warning, failed, crashed or timed out; the exit code is 0 only\n"
                "when none failed, crashed or timed out.",
                "stripehost check");
-  std::string modulePath = moduleBesideThisProgram();
+  std::string modulePath;
   bool list = false, json = false;
   std::vector<std::string> only;
   double timeLimit = 10.0;
-  app.add_option("MODULE", modulePath,
-                 "module file to check (default: stripewash.p beside stripehost); give it before --only");
+  addModuleOption(app, modulePath);
+  app.add_option("MODULE", modulePath, "the module file, as --module does; give it before --only");
   app.add_flag("--list", list, "list the checks and their groups, and exit");
   app.add_option("--only", only, "run only these checks or groups (names from --list; repeat, or separate by commas)")
       ->delimiter(',')
@@ -73,12 +64,7 @@ int runCheck(const CommandArgs& args) {
   app.add_option("--timeout", timeLimit, "seconds each check may take (the speed check six times that)")
       ->check(CLI::PositiveNumber);
 
-  std::vector<std::string> argv(args.rbegin(), args.rend() - 1);  // CLI11 takes them last first, name excluded
-  try {
-    app.parse(argv);
-  } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? 0 : 2;
-  }
+  if (const int exitCode = parseCommandLine(app, args); exitCode >= 0) return exitCode;
 
   if (list) {
     printCatalogue(stdout, checkCatalogue());
