@@ -1,0 +1,16 @@
+// Before anything is timed: the floor must make exactly the module's host
+// calls, and the literal renderer must store exactly the module's values,
+// or the ratios compare different work.
+#pragma once
+
+#include <cstddef>  // planar_image.h uses size_t
+#include <string>
+
+#include "bench_settings.h"
+#include "filter_api.h"
+#include "planar_image.h"
+
+// Compares the full host-call traces on a small frame and the outputs on
+// frame. Returns false with what differs first.
+bool referencesMatchModule(const FilterApi& module, FilterInstance instance, const BenchSettings& settings,
+                           const PlanarImage& frame, std::string& difference);

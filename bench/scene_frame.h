@@ -1,0 +1,11 @@
+// Frames with the content a renderer hands the filter: a sky with clouds,
+// a tiled floor in perspective fading into haze, shaded spheres with
+// clipped highlights and some grain. The same picture at every size.
+#pragma once
+
+#include <cstddef>  // planar_image.h uses size_t
+#include <cstdint>
+
+#include "planar_image.h"
+
+PlanarImage renderedScene(int32_t width, int32_t height);
