@@ -81,7 +81,8 @@ void usage() {
       "usage: renderer_bench [--module=FILE] [--table=FILE] [benchmark flags]\n"
       "  --module=FILE  module file to load (default $STRIPEWASH_MODULE, else the one built beside)\n"
       "  --table=FILE   also write ns per pixel per case as tab-separated values\n"
-      "Defaults: --benchmark_repetitions=5 --benchmark_min_time=0.1, the fastest repetition counts.\n");
+      "Defaults: --benchmark_repetitions=8 --benchmark_min_time=0.05 --benchmark_enable_random_interleaving=true;\n"
+      "the fastest repetition of each case counts.\n");
 }
 
 }  // namespace
@@ -96,8 +97,11 @@ int main(int argc, char** argv) {
   const std::string modulePath = takeOption(
       args, "module", fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : STRIPEWASH_MODULE_PATH);
   const std::string tablePath = takeOption(args, "table", "");
-  addDefaultFlag(args, "--benchmark_repetitions", "--benchmark_repetitions=5");
-  addDefaultFlag(args, "--benchmark_min_time", "--benchmark_min_time=0.1");
+  addDefaultFlag(args, "--benchmark_repetitions", "--benchmark_repetitions=8");
+  addDefaultFlag(args, "--benchmark_min_time", "--benchmark_min_time=0.05");
+  // Repetitions in random order across cases: a busy spell of the machine
+  // then slows all three filters alike instead of one case.
+  addDefaultFlag(args, "--benchmark_enable_random_interleaving", "--benchmark_enable_random_interleaving=true");
   addDefaultFlag(args, "--benchmark_display_aggregates_only", "--benchmark_display_aggregates_only=true");
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

@@ -26,7 +26,10 @@ FrameTables::FrameTables(const LineSettings& settings) noexcept
   if (span > kBlendSpan) return;
   blendByTable = true;
   blendBase = lowest;
-  for (int32_t v = 0; v < 256; ++v) blendIndex[v] = static_cast<int32_t>(dark[v] - lowest);
+  for (int32_t v = 0; v < 256; ++v) {
+    blendIndex[v] = static_cast<uint32_t>(dark[v] - lowest);
+    blendIndexSameLine[v] = blendIndex[v] + static_cast<uint32_t>(v);
+  }
   for (int64_t i = 0; i < span; ++i) blend[i] = boostedThird(lowest + i, boostFactor);
 }
 

@@ -14,8 +14,9 @@ struct FrameTables {
   uint8_t plain[256];       // boost(v)
   uint8_t band[256];        // boost(dark(v))
   int32_t dark[256];        // dark(v)
-  int32_t blendIndex[256];  // dark(v) - blendBase, when blendByTable
-  int64_t blendBase;        // smallest blend sum
+  uint32_t blendIndex[256];          // dark(v) - blendBase, when blendByTable
+  uint32_t blendIndexSameLine[256];  // dark(v) + v - blendBase: p and a are one value
+  int64_t blendBase;                 // smallest blend sum
   bool blendByTable;
   double boostFactor;
   uint8_t blend[kBlendSpan];  // boost(sum / 3) at sum - blendBase

@@ -44,8 +44,22 @@ class FrameWalk {
     const auto row = static_cast<int32_t>(y);
     const StorePixel store = access_.storePixel;
     uint8_t rgb[3];
+    // P is the row above the band, and so is a in most blends: when the host
+    // hands out the same line for both, one read serves both terms, which
+    // saves a line's memory traffic in the dearest loop of the frame.
+    if (tables_.blendByTable && p.red == a.red && p.green == a.green && p.blue == a.blue) {
+      const uint32_t* index = tables_.blendIndexSameLine;
+      const uint8_t* blend = tables_.blend;
+      for (int32_t x = 0; x < width_; ++x) {
+        rgb[0] = blend[index[a.red[x]] + b.red[x]];
+        rgb[1] = blend[index[a.green[x]] + b.green[x]];
+        rgb[2] = blend[index[a.blue[x]] + b.blue[x]];
+        store(x, row, rgb);
+      }
+      return;
+    }
     if (tables_.blendByTable) {
-      const int32_t* index = tables_.blendIndex;
+      const uint32_t* index = tables_.blendIndex;
       const uint8_t* blend = tables_.blend;
       for (int32_t x = 0; x < width_; ++x) {
         rgb[0] = blend[index[p.red[x]] + a.red[x] + b.red[x]];
