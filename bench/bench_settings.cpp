@@ -2,19 +2,11 @@
 
 #include <cstdio>
 
+#include "scene_record.h"
+
 namespace {
 
 const char* const kSoftenNames[] = {"none", "above", "below", "both"};
-
-// Until the module reads its settings record, the instance record is
-// written in the field order the module keeps.
-struct InstanceRecord {
-  int32_t stepSize;
-  int32_t softenMode;
-  int32_t thickness;
-  double darkFactor;
-  double boostFactor;
-};
 
 }  // namespace
 
@@ -26,11 +18,16 @@ std::string caseLabel(const BenchSettings& settings) {
   return label;
 }
 
-void configure(FilterInstance instance, const BenchSettings& settings) {
-  auto* record = static_cast<InstanceRecord*>(instance);
-  record->stepSize = settings.stepSize;
-  record->softenMode = settings.softenMode;
-  record->thickness = settings.thickness;
-  record->darkFactor = settings.darkFactor;
-  record->boostFactor = settings.boostFactor;
+std::string recordText(const BenchSettings& settings) {
+  char text[SETTINGS_RECORD_BYTES];
+  std::snprintf(text, sizeof text, "%d %d %d %g %g", static_cast<int>(settings.stepSize),
+                static_cast<int>(settings.softenMode), static_cast<int>(settings.thickness), settings.darkFactor,
+                settings.boostFactor);
+  return text;
+}
+
+bool configure(const FilterApi& api, FilterInstance instance, const BenchSettings& settings) {
+  const std::string text = recordText(settings);
+  loadSettingsRecord(api, instance, SceneRecord(text));
+  return SceneRecord(saveSettingsRecord(api, instance)).text() == text;
 }

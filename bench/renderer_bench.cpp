@@ -130,7 +130,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "renderer_bench: the module's create returned null\n");
       return 1;
     }
-    configure(instances.back()->get(), s);
+    if (!configure(api, instances.back()->get(), s)) {
+      std::fprintf(stderr, "renderer_bench: the module does not keep the settings \"%s\"\n", recordText(s).c_str());
+      return 1;
+    }
     if (!referencesMatchModule(api, instances.back()->get(), s, frames.front().input, error)) {
       std::fprintf(stderr, "renderer_bench: %s: %s\n", caseLabel(s).c_str(), error.c_str());
       return 1;
