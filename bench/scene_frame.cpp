@@ -53,10 +53,10 @@ const double kHorizon = 0.45;
 const Colour kSkyTop{40, 90, 170}, kSkyLow{190, 210, 235}, kCloud{245, 245, 250};
 const Colour kTileLight{205, 192, 170}, kTileDark{62, 56, 50};
 
-Colour background(double u, double v) {
+Colour background(double u, double v, int32_t frame) {
   if (v < kHorizon) {
     const Colour sky = mix(kSkyTop, kSkyLow, v / kHorizon);
-    return mix(sky, kCloud, clouds(u, v) * (1 - v / kHorizon));
+    return mix(sky, kCloud, clouds(u + 0.003 * frame, v) * (1 - v / kHorizon));
   }
   const double depth = 0.35 / (v - kHorizon + 1e-3);
   const double across = (u - 0.9) * depth;
@@ -66,10 +66,12 @@ Colour background(double u, double v) {
 }
 
 // Lambert and Phong under one light from the upper left, or false.
-bool shadeSpheres(double u, double v, Colour& out) {
+bool shadeSpheres(double u, double v, int32_t frame, Colour& out) {
   const double lx = -0.5, ly = -0.6, lz = 0.62;
+  double drift = 0.004 * frame;
   for (const Sphere& s : kSpheres) {
-    const double dx = (u - s.cx) / s.radius, dy = (v - s.cy) / s.radius;
+    drift = -1.5 * drift;
+    const double dx = (u - s.cx - drift) / s.radius, dy = (v - s.cy) / s.radius;
     const double d2 = dx * dx + dy * dy;
     if (d2 > 1) continue;
     const double nz = std::sqrt(1 - d2);
@@ -91,13 +93,13 @@ uint8_t channelValue(double value, uint32_t grain) {
 
 }  // namespace
 
-PlanarImage renderedScene(int32_t width, int32_t height) {
+PlanarImage renderedScene(int32_t width, int32_t height, int32_t frame) {
   PlanarImage image(width, height);
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       const double u = (x + 0.5) / height, v = (y + 0.5) / height;
       Colour colour;
-      if (!shadeSpheres(u, v, colour)) colour = background(u, v);
+      if (!shadeSpheres(u, v, frame, colour)) colour = background(u, v, frame);
       const uint32_t grain = hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y) + 77u);
       const size_t at = image.index(x, y);
       image.red[at] = channelValue(colour.r, grain);
