@@ -12,6 +12,25 @@ struct RowLines {
   const uint8_t* blue;
 };
 
+// A blend whose P and a are one line: boost((dark(a) + a + b) / 3) through
+// indexSameLine. Kept out of line: inlined, its pointers leave the frame
+// walk's row loops short of registers, and those ran a few percent slower.
+// The lines are copied out of the records, which storePixel could change
+// for all the compiler knows, so that they are not read again per pixel.
+__attribute__((noinline)) void storeSameLineBlend(StorePixel store, int32_t row, int32_t width, const RowLines& a,
+                                                   const RowLines& b, const uint32_t* indexSameLine,
+                                                   const uint8_t* blend) noexcept {
+  const uint8_t *aRed = a.red, *aGreen = a.green, *aBlue = a.blue;
+  const uint8_t *bRed = b.red, *bGreen = b.green, *bBlue = b.blue;
+  uint8_t rgb[3];
+  for (int32_t x = 0; x < width; ++x) {
+    rgb[0] = blend[indexSameLine[aRed[x]] + bRed[x]];
+    rgb[1] = blend[indexSameLine[aGreen[x]] + bGreen[x]];
+    rgb[2] = blend[indexSameLine[aBlue[x]] + bBlue[x]];
+    store(x, row, rgb);
+  }
+}
+
 class FrameWalk {
  public:
   FrameWalk(const PixelAccess& access, const FrameTables& tables) noexcept
@@ -48,14 +67,7 @@ class FrameWalk {
     // hands out the same line for both, one read serves both terms, which
     // saves a line's memory traffic in the dearest loop of the frame.
     if (tables_.blendByTable && p.red == a.red && p.green == a.green && p.blue == a.blue) {
-      const uint32_t* index = tables_.blendIndexSameLine;
-      const uint8_t* blend = tables_.blend;
-      for (int32_t x = 0; x < width_; ++x) {
-        rgb[0] = blend[index[a.red[x]] + b.red[x]];
-        rgb[1] = blend[index[a.green[x]] + b.green[x]];
-        rgb[2] = blend[index[a.blue[x]] + b.blue[x]];
-        store(x, row, rgb);
-      }
+      storeSameLineBlend(store, row, width_, a, b, tables_.blendIndexSameLine, tables_.blend);
       return;
     }
     if (tables_.blendByTable) {
