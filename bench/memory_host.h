@@ -3,8 +3,6 @@
 // Its own translation unit, so no call is inlined into a filter.
 #pragma once
 
-#include <cstddef>  // planar_image.h uses size_t
-
 #include "../host/pixel_access.h"
 #include "planar_image.h"
 

@@ -3,7 +3,6 @@
 // or the ratios compare different work.
 #pragma once
 
-#include <cstddef>  // planar_image.h uses size_t
 #include <string>
 
 #include "bench_settings.h"

@@ -4,7 +4,6 @@
 // numbers of a sequence move the spheres and drift the clouds.
 #pragma once
 
-#include <cstddef>  // planar_image.h uses size_t
 #include <cstdint>
 
 #include "planar_image.h"
