@@ -49,8 +49,10 @@ void RatioReport::Finalize() {
   std::FILE* out = stdout;
   std::fflush(out);
   std::fprintf(out, "\nns per pixel (fastest repetition, CPU time) and ratios\n");
-  std::fprintf(out, "%-10s %-14s %8s %8s %8s  %-20s %-16s\n", "frame", "settings", "floor", "module", "literal",
-               "module/floor", "literal/module");
+  // literal/floor bounds literal/module from above: no module is faster
+  // than the floor.
+  std::fprintf(out, "%-10s %-14s %8s %8s %8s  %-20s %-16s %s\n", "frame", "settings", "floor", "module", "literal",
+               "module/floor", "literal/module", "literal/floor");
   double worstFloor = 0, worstLiteral = 0;
   bool allMet = true;
   for (size_t i = 0; i < rows_.size(); ++i) {
@@ -73,9 +75,12 @@ void RatioReport::Finalize() {
     char floorText[32], literalText[32];
     std::snprintf(floorText, sizeof floorText, "%.3f <= %.2f %s", overFloor, floorTarget, verdict(overFloor > 0, floorMet));
     std::snprintf(literalText, sizeof literalText, "%.2f %s", overModule, verdict(overModule > 0, literalMet));
-    std::fprintf(out, "%-10s %-14s %8.3f %8.3f %8.3f  %-20s %-16s%s\n", row.frame.c_str(), row.settings.c_str(), ns[0],
-                 ns[1], ns[2], overFloor > 0 ? floorText : "-", overModule > 0 ? literalText : "-",
-                 row.isDefault ? "  (defaults)" : "");
+    const double ceiling = ratio(ns[2], ns[0]);
+    char ceilingText[16];
+    std::snprintf(ceilingText, sizeof ceilingText, "%.2f", ceiling);
+    std::fprintf(out, "%-10s %-14s %8.3f %8.3f %8.3f  %-20s %-16s %-13s%s\n", row.frame.c_str(), row.settings.c_str(),
+                 ns[0], ns[1], ns[2], overFloor > 0 ? floorText : "-", overModule > 0 ? literalText : "-",
+                 ceiling > 0 ? ceilingText : "-", row.isDefault ? " (defaults)" : "");
   }
   std::fprintf(out, "worst module/floor %.3f, worst literal/module %.2f: %s\n", worstFloor, worstLiteral,
                allMet ? "all targets met" : "a target is missed");

@@ -1,6 +1,7 @@
 // Console output of the renderer benchmark: one line per case (the fastest
 // repetition), then ns per pixel of the three filters side by side with the
-// ratios module / floor and literal / module, checked against the targets.
+// ratios module / floor and literal / module, checked against the targets,
+// and literal / floor, the most literal / module can be.
 #pragma once
 
 #include <benchmark/benchmark.h>
