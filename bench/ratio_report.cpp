@@ -73,7 +73,8 @@ void RatioReport::Finalize() {
       worstLiteral = worstLiteral == 0 || overModule < worstLiteral ? overModule : worstLiteral;
     }
     char floorText[32], literalText[32];
-    std::snprintf(floorText, sizeof floorText, "%.3f <= %.2f %s", overFloor, floorTarget, verdict(overFloor > 0, floorMet));
+    std::snprintf(floorText, sizeof floorText, "%.3f <= %.2f %s", overFloor, floorTarget,
+                  verdict(overFloor > 0, floorMet));
     std::snprintf(literalText, sizeof literalText, "%.2f %s", overModule, verdict(overModule > 0, literalMet));
     const double ceiling = ratio(ns[2], ns[0]);
     char ceilingText[16];

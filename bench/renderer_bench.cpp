@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const char* fromEnvironment = std::getenv("STRIPEWASH_MODULE");
-  const std::string modulePath = takeOption(
-      args, "module", fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : STRIPEWASH_MODULE_PATH);
+  const bool chosen = fromEnvironment != nullptr && *fromEnvironment != '\0';
+  const std::string modulePath = takeOption(args, "module", chosen ? fromEnvironment : STRIPEWASH_MODULE_PATH);
   const std::string tablePath = takeOption(args, "table", "");
   addDefaultFlag(args, "--benchmark_repetitions", "--benchmark_repetitions=8");
   addDefaultFlag(args, "--benchmark_min_time", "--benchmark_min_time=0.05");
@@ -112,6 +112,12 @@ int main(int argc, char** argv) {
   FilterHandlerTable table{};
   if (!module || !module->activateFilter(table, error)) {
     std::fprintf(stderr, "renderer_bench: %s\n", error.c_str());
+    return 1;
+  }
+  // Called straight through the slots, so each is checked once here.
+  if (table.create == nullptr || table.destroy == nullptr || table.load == nullptr || table.save == nullptr ||
+      table.process == nullptr) {
+    std::fprintf(stderr, "renderer_bench: the module's filter table lacks create, destroy, load, save or process\n");
     return 1;
   }
   const FilterApi api(table);
@@ -143,7 +149,8 @@ int main(int argc, char** argv) {
   RatioReport report;
   for (Frame& frame : frames)
     for (size_t i = 0; i < settings.size(); ++i) {
-      const size_t row = report.addRow({frame.name, caseLabel(settings[i]), isDefault(settings[i]), &frame == &frames.back()});
+      const size_t row =
+          report.addRow({frame.name, caseLabel(settings[i]), isDefault(settings[i]), &frame == &frames.back()});
       auto* const benchSettings = const_cast<BenchSettings*>(&settings[i]);
       const struct {
         const char* name;

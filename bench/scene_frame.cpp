@@ -33,7 +33,8 @@ double valueNoise(double x, double y) {
 
 double clouds(double u, double v) {
   double sum = 0, amplitude = 0.5, scale = 4;
-  for (int octave = 0; octave < 4; ++octave, amplitude *= 0.5, scale *= 2) sum += amplitude * valueNoise(u * scale, v * scale);
+  for (int octave = 0; octave < 4; ++octave, amplitude *= 0.5, scale *= 2)
+    sum += amplitude * valueNoise(u * scale, v * scale);
   return std::clamp((sum - 0.45) * 2.2, 0.0, 1.0);
 }
 
@@ -60,7 +61,8 @@ Colour background(double u, double v, int32_t frame) {
   }
   const double depth = 0.35 / (v - kHorizon + 1e-3);
   const double across = (u - 0.9) * depth;
-  const bool light = (static_cast<int64_t>(std::floor(across * 2)) + static_cast<int64_t>(std::floor(depth * 2))) % 2 == 0;
+  const int64_t tile = static_cast<int64_t>(std::floor(across * 2)) + static_cast<int64_t>(std::floor(depth * 2));
+  const bool light = tile % 2 == 0;
   const double haze = 1 - std::exp(-depth / 6);
   return mix(light ? kTileLight : kTileDark, kSkyLow, haze);
 }
