@@ -105,6 +105,14 @@ if have convert; then
   record 4k "ImageMagick -fx (all cores)" "$single_magick" "$out/work/4k-magick.png"
 fi
 echo "  stripehost split: decode $s_decode s, process $s_process s, encode $s_encode s"
+# The same work: pixels whose output differs from stripehost's.
+if have compare; then
+  for other in ffmpeg magick; do
+    [ -f "$out/work/4k-$other.png" ] || continue
+    differing=$(compare -metric AE "$out/work/4k-stripehost.png" "$out/work/4k-$other.png" null: 2>&1 || true)
+    echo "  pixels differing from stripehost's output: $other $differing of $((3840 * 2160))"
+  done
+fi
 printf '4k\tsplit decode/process/encode\t%s %s %s\t\n' "$s_decode" "$s_process" "$s_encode" >>"$results"
 
 echo
