@@ -13,3 +13,12 @@ if(WIN32)
   # only Windows system DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
+
+# STRIPEWASH_SANITIZE, e.g. "address,undefined,float-cast-overflow" (gcc's
+# "undefined" leaves out out-of-range float to int conversions): every target
+# instrumented, and the first report ends the program with a failure.
+set(STRIPEWASH_SANITIZE "" CACHE STRING "Sanitizers to build every target with")
+if(STRIPEWASH_SANITIZE)
+  add_compile_options(-fsanitize=${STRIPEWASH_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${STRIPEWASH_SANITIZE})
+endif()
