@@ -1,6 +1,8 @@
 #include "frame_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -50,7 +52,7 @@ void FrameHost::run(const FilterApi& api, FilterInstance instance) {
 
 const uint8_t* FrameHost::fetchLine(int32_t channel, int32_t y) {
   FrameHost& frame = *currentFrame;
-  ++frame.fetches_;
+  frame.countCall(frame.fetches_);
   if (frame.tracing_) frame.trace_.push_back({HostCall::Fetch, channel, y, {0, 0, 0}});
   if (channel < ChannelRed || channel > ChannelBlue) {
     frame.violation("fetchLine asked for channel " + std::to_string(channel));
@@ -68,7 +70,7 @@ const uint8_t* FrameHost::fetchLine(int32_t channel, int32_t y) {
 
 void FrameHost::storePixel(int32_t x, int32_t y, const uint8_t* rgb) {
   FrameHost& frame = *currentFrame;
-  ++frame.stores_;
+  frame.countCall(frame.stores_);
   if (frame.tracing_) frame.trace_.push_back({HostCall::Store, x, y, {rgb[0], rgb[1], rgb[2]}});
   if (x < 0 || x >= frame.width_ || y < 0 || y >= frame.height_) {
     frame.violation("storePixel at (" + std::to_string(x) + ", " + std::to_string(y) + ") outside a frame of " +
@@ -80,6 +82,14 @@ void FrameHost::storePixel(int32_t x, int32_t y, const uint8_t* rgb) {
   frame.output_.red[at] = rgb[0];
   frame.output_.green[at] = rgb[1];
   frame.output_.blue[at] = rgb[2];
+}
+
+void FrameHost::countCall(uint64_t& counter) {
+  ++counter;
+  if (callLimit_ == 0 || fetches_ + stores_ <= callLimit_) return;
+  std::fprintf(stderr, "process made more than %llu host calls on a frame of %d x %d: stopped\n",
+               static_cast<unsigned long long>(callLimit_), width_, height_);
+  std::abort();
 }
 
 void FrameHost::violation(std::string what) {

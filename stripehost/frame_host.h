@@ -31,6 +31,11 @@ class FrameHost {
 
   void recordTrace(bool on) { tracing_ = on; }
 
+  // A process that makes more host calls than this is stuck in a loop: the
+  // call past the limit names the frame and ends the program, so a harness
+  // reports it instead of waiting forever. 0 sets no limit.
+  void limitCalls(uint64_t calls) { callLimit_ = calls; }
+
   // Runs the module's process over the frame on this thread. Lines handed
   // out stay valid until the next run.
   void run(const FilterApi& api, FilterInstance instance);
@@ -55,6 +60,7 @@ class FrameHost {
   static const uint8_t* fetchLine(int32_t channel, int32_t y);
   static void storePixel(int32_t x, int32_t y, const uint8_t* rgb);
   void violation(std::string what);
+  void countCall(uint64_t& counter);
 
   const PlanarImage& input_;
   int32_t width_;
@@ -66,6 +72,7 @@ class FrameHost {
   std::vector<uint32_t> storesPerRow_;
   uint64_t fetches_ = 0;
   uint64_t stores_ = 0;
+  uint64_t callLimit_ = 0;
   uint64_t violationCount_ = 0;
   std::vector<std::string> violations_;
 };
