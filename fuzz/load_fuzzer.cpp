@@ -12,9 +12,9 @@
 #include <string>
 
 #include "fuzz_failure.h"
+#include "instance_settings.h"
 #include "linked_module.h"
 #include "scene_record.h"
-#include "settings_access.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ Settings loadFresh(const FilterApi& api, GuardedRecord& record, FilterInstance i
   const LoadContext context = record.context();
   FUZZ_CHECK(api.load(into, context) == 0, "load did not return 0");
   FUZZ_CHECK(record.reads() == 1, "load called read %d times", record.reads());
-  return settingsOf(into);
+  return heldSettings(into);
 }
 
 SceneRecord::Bytes saveChecked(const FilterApi& api, FilterInstance instance) {
@@ -74,12 +74,6 @@ SceneRecord::Bytes saveChecked(const FilterApi& api, FilterInstance instance) {
 }
 
 std::string printable(const SceneRecord::Bytes& bytes) { return std::string(bytes.data(), strnlen(bytes.data(), kRecord)); }
-
-bool sameBits(const Settings& a, const Settings& b) {
-  return a.stepSize == b.stepSize && a.softenMode == b.softenMode && a.thickness == b.thickness &&
-         std::memcmp(&a.darkFactor, &b.darkFactor, sizeof a.darkFactor) == 0 &&
-         std::memcmp(&a.boostFactor, &b.boostFactor, sizeof a.boostFactor) == 0;
-}
 
 }  // namespace
 

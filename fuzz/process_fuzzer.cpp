@@ -8,6 +8,7 @@
 
 #include "frame_host.h"
 #include "fuzz_failure.h"
+#include "instance_settings.h"
 #include "linked_module.h"
 #include "process_input.h"
 #include "reference_renderer.h"
@@ -20,12 +21,6 @@ uint64_t callBudget(int32_t width, int32_t height) {
   if (height <= 0) return 1;
   const uint64_t stored = width > 0 ? static_cast<uint64_t>(width) : 0;
   return static_cast<uint64_t>(height) * (15 + 3 * stored);
-}
-
-bool sameBits(const Settings& a, const Settings& b) {
-  return a.stepSize == b.stepSize && a.softenMode == b.softenMode && a.thickness == b.thickness &&
-         std::memcmp(&a.darkFactor, &b.darkFactor, sizeof a.darkFactor) == 0 &&
-         std::memcmp(&a.boostFactor, &b.boostFactor, sizeof a.boostFactor) == 0;
 }
 
 bool samePixels(const PlanarImage& a, const PlanarImage& b) {
@@ -51,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const FilterApi& api = linkedFilterApi();
   ScopedInstance instance(api);
-  configure(instance.get(), settings);
+  putSettings(instance.get(), settings);
   FrameHost module(image, input.width, input.height);
   module.recordTrace(true);
   module.limitCalls(callBudget(input.width, input.height));
@@ -62,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<int32_t> unstored = module.rowsNeverStored();
   FUZZ_CHECK(unstored.empty(), "row %d never stored; %s", unstored.front(), frame.c_str());
   FUZZ_CHECK(samePixels(image, untouched), "the input frame changed; %s", frame.c_str());
-  FUZZ_CHECK(sameBits(settingsOf(instance.get()), settings), "the instance changed; %s", frame.c_str());
+  FUZZ_CHECK(sameBits(heldSettings(instance.get()), settings), "the instance changed; %s", frame.c_str());
 
   FrameHost model(image, input.width, input.height);
   model.recordTrace(true);
