@@ -1,25 +1,13 @@
 #include "process_input.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "input_bytes.h"
+#include "raw_settings.h"
 
 namespace {
 
 constexpr int32_t kSides = kLargestSide - kSmallestSide + 1;
-
-template <class Value>
-Value take(const uint8_t*& at) {
-  Value value;
-  std::memcpy(&value, at, sizeof value);
-  at += sizeof value;
-  return value;
-}
-
-template <class Value>
-void put(std::vector<uint8_t>& bytes, Value value) {
-  const auto* raw = reinterpret_cast<const uint8_t*>(&value);
-  bytes.insert(bytes.end(), raw, raw + sizeof value);
-}
 
 int32_t sideOf(uint8_t byte) { return byte % kSides + kSmallestSide; }
 
@@ -28,30 +16,20 @@ uint8_t byteOf(int32_t side) { return static_cast<uint8_t>(std::clamp(side, kSma
 }  // namespace
 
 bool decodeProcessInput(const uint8_t* data, size_t size, ProcessInput& input) {
-  if (size < kProcessHeaderBytes) return false;
-  const uint8_t* at = data;
-  input.settings.stepSize = take<int32_t>(at);
-  input.settings.softenMode = take<int32_t>(at);
-  input.settings.thickness = take<int32_t>(at);
-  input.settings.darkFactor = take<double>(at);
-  input.settings.boostFactor = take<double>(at);
-  input.width = sideOf(take<uint8_t>(at));
-  input.height = sideOf(take<uint8_t>(at));
-  input.pixels.assign(at, data + size);
+  if (size < kRawSettingsBytes + 2) return false;
+  InputReader reader(data, size);
+  input.settings = takeRawSettings(reader);
+  input.width = sideOf(reader.take<uint8_t>());
+  input.height = sideOf(reader.take<uint8_t>());
+  input.pixels = reader.rest();
   return true;
 }
 
 std::vector<uint8_t> encodeProcessInput(const ProcessInput& input) {
-  std::vector<uint8_t> bytes;
-  put(bytes, input.settings.stepSize);
-  put(bytes, input.settings.softenMode);
-  put(bytes, input.settings.thickness);
-  put(bytes, input.settings.darkFactor);
-  put(bytes, input.settings.boostFactor);
-  bytes.push_back(byteOf(input.width));
-  bytes.push_back(byteOf(input.height));
-  bytes.insert(bytes.end(), input.pixels.begin(), input.pixels.end());
-  return bytes;
+  InputWriter writer;
+  putRawSettings(writer, input.settings);
+  writer.put(byteOf(input.width)).put(byteOf(input.height)).append(input.pixels);
+  return writer.bytes();
 }
 
 PlanarImage frameOf(const ProcessInput& input) {

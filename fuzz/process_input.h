@@ -1,7 +1,5 @@
-// How a process fuzzer input is laid out: the five settings as raw
-// little-endian bit patterns, so that any integer and any real (NaN and the
-// infinities included) can arrive; the frame's declared width and height;
-// then pixel values.
+// How a process fuzzer input is laid out: the five settings as raw bytes,
+// the frame's declared width and height (one byte each), then pixel values.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +20,7 @@ struct ProcessInput {
 inline constexpr int32_t kSmallestSide = -2;
 inline constexpr int32_t kLargestSide = 64;
 
-// stepSize, softenMode, thickness (4 bytes each), darkFactor, boostFactor
-// (8 bytes each), width and height (1 byte each).
-inline constexpr size_t kProcessHeaderBytes = 30;
-
-// False when data is shorter than the header.
+// False when data is shorter than the settings and the two sides.
 bool decodeProcessInput(const uint8_t* data, size_t size, ProcessInput& input);
 
 std::vector<uint8_t> encodeProcessInput(const ProcessInput& input);

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift $(( $# > 0 ? 1 : 0 ))
-all_targets=(load process)
+all_targets=(load process panel)
 targets=("${@:-${all_targets[@]}}")
 
 # Longest input each target reads; longer ones only slow it down.
@@ -17,6 +17,7 @@ max_len() {
   case $1 in
     load) echo 65 ;;
     process) echo 4096 ;;
+    panel) echo 64 ;;
     *) echo 4096 ;;
   esac
 }

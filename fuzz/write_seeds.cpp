@@ -1,5 +1,5 @@
 // Writes the fuzz targets' seed corpora from the cases of the test tables:
-//   write_seeds DIR   fills DIR/load and DIR/process, one file per case.
+//   write_seeds DIR   fills DIR/load, DIR/process and DIR/panel, one file per case.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "panel_input.h"
 #include "process_input.h"
 
 namespace {
@@ -144,6 +145,83 @@ std::vector<FrameSeed> frameSeeds() {
   return seeds;
 }
 
+// Panels: the shown, accepted, cancelled and faulty cases of the panel tests.
+struct PanelSeed {
+  std::string name;
+  PanelInput input;
+};
+
+enum Answered : uint8_t { Thickness = 1, Steps = 2, Soften = 4, Darkness = 8, Boost = 16, All = 31 };
+
+PanelInput answering(uint8_t answered, int32_t thickness, int32_t steps, int32_t soften, double darkness, double boost) {
+  PanelInput input;
+  input.answered = answered;
+  input.thickness = thickness;
+  input.steps = steps;
+  input.soften = soften;
+  input.darkness = darkness;
+  input.boost = boost;
+  return input;
+}
+
+PanelInput showing(Settings instance) {
+  PanelInput input;
+  input.instance = instance;
+  input.cancels = true;
+  return input;
+}
+
+std::vector<PanelSeed> panelSeeds() {
+  const Settings edited{10, 2, 3, 0.5, 0.25};
+  std::vector<PanelSeed> seeds{
+      {"defaults_accepted", PanelInput{}},
+      {"shown_edited", showing(edited)},
+      {"shown_eighth_boost", showing({4, 3, 1, 0.75, 0.125})},
+      {"shown_dark_factor_above_one", showing({4, 0, 1, 1.5, -0.3})},
+      {"shown_out_of_range_integers", showing({-7, 9, 123456, 0.0, 1.0})},
+      {"shown_nan_and_infinity", showing({4, 3, 1, std::nan(""), kInf})},
+      {"darkness40", answering(Darkness, 0, 0, 0, 40.0, 0)},
+      {"darkness100", answering(Darkness, 0, 0, 0, 100.0, 0)},
+      {"darkness100_5_capped", answering(Darkness, 0, 0, 0, 100.5, 0)},
+      {"negative_darkness", answering(Darkness, 0, 0, 0, -50.0, 0)},
+      {"darkness_nan", answering(Darkness, 0, 0, 0, std::nan(""), 0)},
+      {"boost20", answering(Boost, 0, 0, 0, 0, 20.0)},
+      {"boost_infinite", answering(Boost, 0, 0, 0, 0, -kInf)},
+      {"thickness_below_step", answering(Thickness | Steps, 3, 4, 0, 0, 0)},
+      {"thickness_equal_to_step", answering(Thickness | Steps, 4, 4, 0, 0, 0)},
+      {"thickness_above_step", answering(Thickness | Steps, 9, 5, 0, 0, 0)},
+      {"step1_halves_to_zero", answering(Thickness | Steps, 1, 1, 0, 0, 0)},
+      {"negative_step", answering(Thickness | Steps, -3, -3, 0, 0, 0)},
+      {"step_at_integer_ends", answering(Thickness | Steps, INT32_MAX, INT32_MIN, 0, 0, 0)},
+      {"soften_as_read", answering(Soften, 0, 0, 7, 0, 0)},
+      {"both_rules", answering(Thickness | Steps | Darkness, 6, 4, 0, 150.0, 0)},
+      {"everything_answered", answering(All, 3, 8, 2, 40.0, 20.0)},
+  };
+  PanelInput cancelled = answering(All, 2, 9, 1, 150.0, 30.0);
+  cancelled.cancels = true;
+  seeds.push_back({"cancelled", cancelled});
+  PanelInput noMessages;
+  noMessages.instance = edited;
+  noMessages.messagesMissing = true;
+  seeds.push_back({"no_messages", noMessages});
+  PanelInput noPanels;
+  noPanels.instance = edited;
+  noPanels.panelsMissing = true;
+  seeds.push_back({"no_panels", noPanels});
+  PanelInput createFails;
+  createFails.faults.createReturnsNull = true;
+  seeds.push_back({"create_fails", createFails});
+  const int lostControls[][2] = {{1, 0}, {1, 2}, {1, 4}, {2, 0}, {2, 3}, {2, 4}};
+  for (const auto& [walk, walked] : lostControls) {
+    PanelInput lost = answering(All | Darkness, 6, 8, 1, 150.0, 20.0);
+    lost.instance = edited;
+    lost.faults.nextControlFaultWalk = walk;
+    lost.faults.nextControlNullAfter = walked;
+    seeds.push_back({"lost_control_walk" + std::to_string(walk) + "_after" + std::to_string(walked), lost});
+  }
+  return seeds;
+}
+
 void write(const fs::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -163,7 +241,9 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   fs::create_directories(root / "load");
   fs::create_directories(root / "process");
+  fs::create_directories(root / "panel");
   for (const RecordSeed& seed : kRecords) write(root / "load" / seed.name, recordBytes(seed));
   for (const FrameSeed& seed : frameSeeds()) write(root / "process" / seed.name, encodeProcessInput(seed.input));
+  for (const PanelSeed& seed : panelSeeds()) write(root / "panel" / seed.name, encodePanelInput(seed.input));
   return 0;
 }
