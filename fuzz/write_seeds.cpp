@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 const double kInf = std::numeric_limits<double>::infinity();
 
-// Settings records: the documented whole records and failure cases. A case
+// Settings records: the whole records and the load cases of the record
+// tests. A case
 // with a delivered count below 64 has it as a 65th byte: read delivers that
 // many.
 struct RecordSeed {
@@ -47,8 +48,28 @@ const RecordSeed kRecords[] = {
     {"out_of_range", "99999999999 -99999999999 -0x1F 1e999 -1e999"},
     {"infinities_as_saved", "4 3 1 1e+999 -1e+999"},
     {"halfway_reals", "4 3 1 1234565 999999.5"},
-    {"short_read", "6 1 2 0.5 0.25", 9},
-    {"nothing_read", "6 1 2 0.5 0.25", 0},
+    {"signs", "+12 -3 +0 1 1"},
+    {"range_ends", "2147483647 -2147483648 2147483648 1 1"},
+    {"hexadecimal_cases", "0XfF 0xAb -0x80000000 1 1"},
+    {"octal", "0777 -017 0 1 1"},
+    {"prefix_without_hex_digit", "0x 2 3 0.5 0.2"},
+    {"fifteen_with_sign_and_prefix", "-0x000000000001F 2 3 0.5 0.2"},
+    {"fifteen_decimal_digits", "1234567890123456 2 3 0.5 0.2"},
+    {"points_alone_at_either_end", "1 1 1 .5 5."},
+    {"second_point_separates", "1 1 1 1.5.5 0.2"},
+    {"several_signs_after_the_marker", "1 1 1 2e+-3 0.5"},
+    {"only_the_last_sign_goes_back", "1 1 1 2e-x0.5"},
+    {"long_exponent", "1 1 1 1e0000000000000000000002 0.5"},
+    {"just_above_half_the_smallest", "1 1 1 3e-324 2e-324"},
+    {"twenty_nine_digits", "1 1 1 10000000000000000000000000009 0.5"},
+    {"every_whitespace_before_a_number", " \t\n\v\f\r8 2 3 0.5 0.2"},
+    {"zero_byte_separates", std::string("8\0" "2\0" "3\0" "0.5\0" "0.2", 13)},
+    {"last_byte_read", "1 1 1 0.5" + std::string(51, ' ') + "0.25"},
+    {"bare_marker_in_the_last_byte", "1 1 1 0.5" + std::string(53, ' ') + "2e"},
+    {"digits_to_the_end", std::string(64, '1')},
+    {"short_read", "99 2 3 0.5 0.2", 9},
+    {"short_read_to_the_last_byte", "99 2 3 0.5 0.2", 63},
+    {"nothing_read", "99 2 3 0.5 0.2", 0},
 };
 
 std::vector<uint8_t> recordBytes(const RecordSeed& seed) {
