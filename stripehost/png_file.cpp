@@ -48,6 +48,10 @@ bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, s
     error = "not a regular file";
     return false;
   }
+  if (info.st_size == 0) {
+    error = "not a readable PNG: the file is empty";
+    return false;
+  }
   std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     error = std::string("cannot read: ") + std::strerror(errno);
@@ -81,10 +85,16 @@ bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, s
     return false;
   }
 
+  // Reading the transparency chunk reads every chunk before the image data:
+  // a damaged one fails here, not as a puzzling later state.
   spng_trns transparency{};
+  const int transparencyCode = spng_get_trns(context.get(), &transparency);
+  if (transparencyCode != 0 && transparencyCode != SPNG_ECHUNKAVAIL) {
+    error = spngProblem(transparencyCode);
+    return false;
+  }
   const bool hasAlpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                        header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
-                        spng_get_trns(context.get(), &transparency) == 0;
+                        header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || transparencyCode == 0;
   const int format = hasAlpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
   const size_t channels = hasAlpha ? 4 : 3;
   size_t size = 0;
@@ -94,6 +104,12 @@ bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, s
   }
   std::vector<uint8_t> interleaved(size);
   if (const int code = spng_decode_image(context.get(), interleaved.data(), size, format, SPNG_DECODE_TRNS); code != 0) {
+    error = spngProblem(code);
+    return false;
+  }
+  // The image data's last checksum, and the chunks after it up to the end
+  // chunk, are only read when asked for: a damaged or cut file must not pass.
+  if (const int code = spng_decode_chunks(context.get()); code != 0) {
     error = spngProblem(code);
     return false;
   }
@@ -149,7 +165,11 @@ bool writePng(const std::string& path, const PlanarImage& image, int compression
   if (code == 0)
     code = spng_encode_image(context.get(), interleaved.data(), interleaved.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (code != 0) {
-    error = std::string("cannot encode PNG: ") + spng_strerror(code);
+    // A write that failed (a full disk) is said by its cause, not as the
+    // encoder's stream error.
+    const int writeErrno = errno;
+    error = code == SPNG_IO_ERROR && std::ferror(stream) ? "cannot write: " + std::string(std::strerror(writeErrno))
+                                                         : std::string("cannot encode PNG: ") + spng_strerror(code);
     return false;
   }
   context.reset();
