@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift $(( $# > 0 ? 1 : 0 ))
-all_targets=(load process panel)
+all_targets=(load process panel image)
 targets=("${@:-${all_targets[@]}}")
 
 # Longest input each target reads; longer ones only slow it down.
@@ -18,12 +18,18 @@ max_len() {
     load) echo 65 ;;
     process) echo 4096 ;;
     panel) echo 64 ;;
+    image) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }
 
 cmake -S fuzz -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+
+# Where the image target keeps its scratch files: in the tree, should a
+# finding stop it before it cleans up.
+export TMPDIR=$PWD/build-fuzz/scratch
+mkdir -p "$TMPDIR"
 
 status=0
 for target in "${targets[@]}"; do
