@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds both trees and runs
-# both suites (the Windows one under wine); then the native suite again
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
-# target for a few seconds (STRIPEWASH_FUZZ_SECONDS, default 20).
+# both suites (the Windows one under wine); then stripehost under valgrind,
+# the native suite again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a few seconds
+# (STRIPEWASH_FUZZ_SECONDS, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
@@ -18,6 +19,9 @@ echo "== native suite"
 ctest --test-dir build --output-on-failure -j "$(nproc)" || status=1
 echo "== Windows i386 suite (wine)"
 ctest --test-dir build-win32 --output-on-failure -j "$(nproc)" || status=1
+
+echo "== stripehost under valgrind"
+bash scripts/valgrind.sh build || status=1
 
 echo "== native suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 # gcc's "undefined" leaves out float to int conversions that overflow.
