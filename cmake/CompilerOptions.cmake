@@ -22,3 +22,12 @@ if(STRIPEWASH_SANITIZE)
   add_compile_options(-fsanitize=${STRIPEWASH_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=${STRIPEWASH_SANITIZE})
 endif()
+
+# A deliberately faulty test module must fail its own way (a crash by its
+# signal, its own exports), not as a sanitizer reports it: built plain.
+function(stripewash_unsanitized target)
+  if(STRIPEWASH_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    target_link_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
+endfunction()

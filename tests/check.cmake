@@ -10,6 +10,7 @@ if(NOT WIN32)
       C_VISIBILITY_PRESET hidden
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
     target_compile_options(broken_${broken} PRIVATE -w)
+    stripewash_unsanitized(broken_${broken})
     list(APPEND broken_targets broken_${broken})
   endforeach()
 
@@ -21,4 +22,9 @@ if(NOT WIN32)
     BROKEN_MODULES_DIR="${CMAKE_BINARY_DIR}/broken_modules")
   add_dependencies(check_tests stripehost stripewash ${broken_targets})
   add_test(NAME check_tests COMMAND check_tests)
+  if(STRIPEWASH_SANITIZE)
+    # A check's process that a broken module crashes must die by the signal,
+    # as it does without the sanitizer.
+    set_tests_properties(check_tests PROPERTIES ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")
+  endif()
 endif()
