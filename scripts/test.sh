@@ -14,24 +14,36 @@ bash scripts/build.sh
 # A first wine start creates its prefix; do it before tests are timed.
 wineboot -i >/dev/null 2>&1 || true
 
-status=0
-echo "== native suite"
-ctest --test-dir build --output-on-failure -j "$(nproc)" || status=1
-echo "== Windows i386 suite (wine)"
-ctest --test-dir build-win32 --output-on-failure -j "$(nproc)" || status=1
+passed=0
+failed=0
+# Runs one stage of the suite, counting it as passed or failed.
+stage() {
+  local name=$1
+  shift
+  echo "== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "== FAILED: $name"
+  fi
+}
 
-echo "== stripehost under valgrind"
-bash scripts/valgrind.sh build || status=1
+stage "native suite" ctest --test-dir build --output-on-failure -j "$(nproc)"
+stage "Windows i386 suite (wine)" ctest --test-dir build-win32 --output-on-failure -j "$(nproc)"
+stage "stripehost under valgrind" bash scripts/valgrind.sh build
 
-echo "== native suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-# gcc's "undefined" leaves out float to int conversions that overflow.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSTRIPEWASH_SANITIZE=address,undefined,float-cast-overflow >/dev/null
-cmake --build build-asan -j "$(nproc)"
-ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1 \
-UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$(nproc)" || status=1
+sanitized_suite() {
+  # gcc's "undefined" leaves out float to int conversions that overflow.
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSTRIPEWASH_SANITIZE=address,undefined,float-cast-overflow >/dev/null &&
+    cmake --build build-asan -j "$(nproc)" &&
+    ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1 \
+      UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+}
+stage "native suite under AddressSanitizer and UndefinedBehaviorSanitizer" sanitized_suite
+stage "fuzz targets" bash fuzz/run.sh "${STRIPEWASH_FUZZ_SECONDS:-20}"
 
-echo "== fuzz targets"
-bash fuzz/run.sh "${STRIPEWASH_FUZZ_SECONDS:-20}" || status=1
-exit $status
+echo "stages: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
