@@ -9,16 +9,9 @@
 #include "module_under_test.h"
 #include "scene_record.h"
 #include "settings_access.h"
+#include "settings_expect.h"
 
 namespace {
-
-void expectSame(const Settings& actual, const Settings& expected) {
-  EXPECT_EQ(actual.stepSize, expected.stepSize);
-  EXPECT_EQ(actual.softenMode, expected.softenMode);
-  EXPECT_EQ(actual.thickness, expected.thickness);
-  EXPECT_EQ(std::memcmp(&actual.darkFactor, &expected.darkFactor, sizeof(double)), 0) << actual.darkFactor;
-  EXPECT_EQ(std::memcmp(&actual.boostFactor, &expected.boostFactor, sizeof(double)), 0) << actual.boostFactor;
-}
 
 std::string savedText(FilterInstance instance) {
   return SceneRecord(saveSettingsRecord(filterApi(), instance)).text();
@@ -47,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Instance, StartsWithTheDefaults) {
   ScopedInstance instance(filterApi());
   ASSERT_NE(instance.get(), nullptr);
-  expectSame(settingsOf(instance.get()), Settings{4, 3, 1, 0.75, 0.0});
+  expectSameSettings(settingsOf(instance.get()), Settings{4, 3, 1, 0.75, 0.0});
 }
 
 TEST_P(InstanceCopy, OverwritesEveryFieldAndLeavesTheSource) {

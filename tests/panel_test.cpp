@@ -15,6 +15,7 @@
 #include "scripted_panel.h"
 #include "service_lookup.h"
 #include "settings_access.h"
+#include "settings_expect.h"
 
 namespace {
 
@@ -66,16 +67,6 @@ Activation activate(const Settings& before, ScriptedPanel& panel, const HostSetu
   activation.lookups = lookup.lookups();
   activation.livePanels = host.livePanels();
   return activation;
-}
-
-void expectSettings(const Settings& actual, const Settings& expected) {
-  EXPECT_EQ(actual.stepSize, expected.stepSize);
-  EXPECT_EQ(actual.softenMode, expected.softenMode);
-  EXPECT_EQ(actual.thickness, expected.thickness);
-  EXPECT_EQ(std::memcmp(&actual.darkFactor, &expected.darkFactor, sizeof(double)), 0)
-      << actual.darkFactor << " instead of " << expected.darkFactor;
-  EXPECT_EQ(std::memcmp(&actual.boostFactor, &expected.boostFactor, sizeof(double)), 0)
-      << actual.boostFactor << " instead of " << expected.boostFactor;
 }
 
 const char kThickness[] = "Line Thickness:";
@@ -138,7 +129,7 @@ TEST(Panel, AcceptingTheDefaultsUnchangedKeepsThemExactlyWithTheseCalls) {
   ScriptedPanel panel;
   const Activation activation = activate(kDefaultSettings, panel);
   EXPECT_EQ(activation.result, ActivateOk);
-  expectSettings(activation.after, kDefaultSettings);
+  expectSameSettings(activation.after, kDefaultSettings);
   EXPECT_TRUE(activation.messages.empty());
   EXPECT_EQ(activation.lookups, (std::vector<std::string>{"Info Messages/0", "LWPanelServices/0"}));
   EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), {
@@ -164,7 +155,7 @@ TEST(Panel, CancellingReadsNothingBackAndLeavesTheInstance) {
   panel.set("Darkness of lines %:", 150.0).set("Boost brightness  %:", 30.0).cancel();
   const Activation activation = activate(kDefaultSettings, panel);
   EXPECT_EQ(activation.result, ActivateOk);
-  expectSettings(activation.after, kDefaultSettings);
+  expectSameSettings(activation.after, kDefaultSettings);
   EXPECT_TRUE(activation.messages.empty());
   EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), {"openPanel(3) -> 0", "destroyPanel"}));
 }
@@ -225,7 +216,7 @@ TEST_P(Accepted, StoresTheConvertedValuesAfterBothRules) {
   const Activation activation = activate(kDefaultSettings, panel);
   EXPECT_TRUE(panel.problems().empty()) << panel.problems().front();
   EXPECT_EQ(activation.result, ActivateOk);
-  expectSettings(activation.after, c.stored);
+  expectSameSettings(activation.after, c.stored);
   EXPECT_EQ(activation.messages, c.messages);
 }
 
@@ -308,7 +299,7 @@ TEST(Panel, EveryActivationShowsTheInstanceAsItIsThen) {
   EXPECT_EQ(second.shown()[2].intValue, 2);
   EXPECT_EQ(second.shown()[3].realValue, 40.0);
   EXPECT_EQ(second.shown()[4].realValue, 20.0);
-  expectSettings(settingsOf(instance.get()), {8, 2, 3, 0.6, 0.2});
+  expectSameSettings(settingsOf(instance.get()), {8, 2, 3, 0.6, 0.2});
 }
 
 TEST(Panel, WithoutInfoMessagesFailsBeforeAnythingElse) {
@@ -320,7 +311,7 @@ TEST(Panel, WithoutInfoMessagesFailsBeforeAnythingElse) {
   EXPECT_EQ(activation.lookups, (std::vector<std::string>{"Info Messages/0"}));
   EXPECT_TRUE(activation.calls.empty());
   EXPECT_TRUE(activation.messages.empty());
-  expectSettings(activation.after, kEdited);
+  expectSameSettings(activation.after, kEdited);
 }
 
 TEST(Panel, WithoutPanelServicesShowsTheErrorAndFails) {
@@ -332,7 +323,7 @@ TEST(Panel, WithoutPanelServicesShowsTheErrorAndFails) {
   EXPECT_EQ(activation.lookups, (std::vector<std::string>{"Info Messages/0", "LWPanelServices/0"}));
   EXPECT_EQ(activation.messages, (std::vector<std::string>{kErrorNoPanels}));
   EXPECT_EQ(panel.presentations(), 0);
-  expectSettings(activation.after, kEdited);
+  expectSameSettings(activation.after, kEdited);
 }
 
 TEST(Panel, APanelThatCannotBeCreatedIsNotUsed) {
@@ -343,7 +334,7 @@ TEST(Panel, APanelThatCannotBeCreatedIsNotUsed) {
   EXPECT_EQ(activation.result, ActivateBadService);
   EXPECT_EQ(activation.calls, (std::vector<std::string>{"createPanel(Qel Stripewash Filter, 0) -> null"}));
   EXPECT_TRUE(activation.messages.empty());
-  expectSettings(activation.after, kEdited);
+  expectSameSettings(activation.after, kEdited);
 }
 
 struct LostControlCase {
@@ -367,7 +358,7 @@ TEST_P(LostControl, DestroysThePanelAndLeavesTheInstance) {
   setup.faults.nextControlFaultWalk = c.walk;
   const Activation activation = activate(kEdited, panel, setup);
   EXPECT_EQ(activation.result, ActivateBadService);
-  expectSettings(activation.after, kEdited);
+  expectSameSettings(activation.after, kEdited);
   ASSERT_GE(activation.calls.size(), 2u);
   EXPECT_EQ(activation.calls[activation.calls.size() - 2],
             "nextControl(" + std::to_string(c.controlsWalked) + ") -> null");
@@ -393,7 +384,7 @@ TEST(Panel, ALostLastControlAfterTheDarknessRuleKeepsItsMessageButNotTheValues) 
   const Activation activation = activate(kEdited, panel, setup);
   EXPECT_EQ(activation.result, ActivateBadService);
   EXPECT_EQ(activation.messages, (std::vector<std::string>{kInfoCapped}));
-  expectSettings(activation.after, kEdited);
+  expectSameSettings(activation.after, kEdited);
 }
 
 TEST(ScriptedPanel, NamesTheAnswersItCouldNotGive) {
@@ -404,7 +395,7 @@ TEST(ScriptedPanel, NamesTheAnswersItCouldNotGive) {
                                                         "Line Steps: takes a whole number, not 2.5",
                                                         "Soften Line: has no choice \"Sideways\"",
                                                         "no control at position 9"}));
-  expectSettings(activation.after, kDefaultSettings);
+  expectSameSettings(activation.after, kDefaultSettings);
 }
 
 }  // namespace

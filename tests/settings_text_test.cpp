@@ -13,6 +13,7 @@
 #include "module_under_test.h"
 #include "scene_record.h"
 #include "settings_access.h"
+#include "settings_expect.h"
 #include "settings_text_reference.h"
 
 namespace {
@@ -33,16 +34,6 @@ SceneRecord::Bytes savedRecord(const Settings& settings) {
 void expectRecordHolds(const SceneRecord::Bytes& record, const std::string& text) {
   EXPECT_EQ(SceneRecord(record).text(), text);
   EXPECT_EQ(record, SceneRecord(text).bytes()) << "bytes after the text are not all zero";
-}
-
-void expectSame(const Settings& actual, const Settings& expected) {
-  EXPECT_EQ(actual.stepSize, expected.stepSize);
-  EXPECT_EQ(actual.softenMode, expected.softenMode);
-  EXPECT_EQ(actual.thickness, expected.thickness);
-  EXPECT_EQ(std::memcmp(&actual.darkFactor, &expected.darkFactor, sizeof(double)), 0)
-      << actual.darkFactor << ", expected " << expected.darkFactor;
-  EXPECT_EQ(std::memcmp(&actual.boostFactor, &expected.boostFactor, sizeof(double)), 0)
-      << actual.boostFactor << ", expected " << expected.boostFactor;
 }
 
 std::string printable(const std::string& text) {
@@ -178,7 +169,7 @@ TEST(SettingsRecord, LoadReadsOnceWithLength64AndReturns0) {
   EXPECT_EQ(record.readCalls(), 1);
   EXPECT_EQ(record.writeCalls(), 0);
   EXPECT_EQ(record.lastLength(), 64);
-  expectSame(settingsOf(instance.get()), {6, 1, 2, 0.5, 0.25});
+  expectSameSettings(settingsOf(instance.get()), {6, 1, 2, 0.5, 0.25});
 }
 
 // What read and write are handed, taken during the call.
@@ -235,7 +226,7 @@ TEST_P(LoadText, SetsTheFieldsItReads) {
   configure(instance.get(), kBefore);
   SCOPED_TRACE("record \"" + printable(GetParam().text) + "\"");
   loadSettingsRecord(filterApi(), instance.get(), SceneRecord(GetParam().text));
-  expectSame(settingsOf(instance.get()), GetParam().loaded);
+  expectSameSettings(settingsOf(instance.get()), GetParam().loaded);
 }
 
 const int32_t kSoften = kBefore.softenMode;
@@ -344,7 +335,7 @@ TEST_P(ShortRead, ParsesTheRestAsZeroBytes) {
   SceneRecord record("99 2 3 0.5 0.2");
   record.deliverOnly(GetParam().delivered);
   loadSettingsRecord(filterApi(), instance.get(), record);
-  expectSame(settingsOf(instance.get()), GetParam().loaded);
+  expectSameSettings(settingsOf(instance.get()), GetParam().loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliveries, ShortRead,
@@ -366,7 +357,7 @@ TEST(SettingsRecord, LoadingASavedRecordKeepsIntegersAndSixDigits) {
   configure(saved.get(), {-12, 7, 2147483647, 0.876543219, -1234565.0});
   ScopedInstance loaded(filterApi());
   loadSettingsRecord(filterApi(), loaded.get(), SceneRecord(saveSettingsRecord(filterApi(), saved.get())));
-  expectSame(settingsOf(loaded.get()), {-12, 7, 2147483647, 0.876543, -1234570.0});
+  expectSameSettings(settingsOf(loaded.get()), {-12, 7, 2147483647, 0.876543, -1234570.0});
 }
 
 // Any finite double: random bits, values near a seventh-digit halfway

@@ -6,12 +6,7 @@
 
 #include "frame_host.h"
 #include "planar_image.h"
-
-// One column wide, red, green and blue equal to values[row].
-PlanarImage greyColumn(const std::vector<int>& values);
-
-// Every channel value drawn from a fixed pseudo-random stream.
-PlanarImage noiseFrame(int32_t width, int32_t height, uint32_t seed);
+#include "sample_frames.h"
 
 // One channel (0 red, 1 green, 2 blue) of column 0, row by row.
 std::vector<int> columnValues(const PlanarImage& image, int channel);
