@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "scene_record.h"
+#include <hostkit/scene_record.h>
 
 namespace {
 

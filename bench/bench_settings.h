@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filter_api.h"
+#include <hostkit/filter_api.h>
 
 struct BenchSettings {
   int32_t stepSize = 4;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "../host/pixel_access.h"
+#include <abi/pixel_access.h>
 #include "bench_settings.h"
 
 struct RowLines {

@@ -2,7 +2,7 @@
 // multiply, a truncation and a clamp for every value stored.
 #pragma once
 
-#include "../host/filter_table.h"
+#include <abi/filter_table.h>
 
 // A process operation; instance is a const BenchSettings*. Factors whose
 // products leave the 32-bit range are outside what it computes.

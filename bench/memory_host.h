@@ -3,8 +3,8 @@
 // Its own translation unit, so no call is inlined into a filter.
 #pragma once
 
-#include "../host/pixel_access.h"
-#include "planar_image.h"
+#include <abi/pixel_access.h>
+#include <hostkit/planar_image.h>
 
 // Access to input, storing into output (same size). One frame at a time:
 // the next call redirects every access handed out before.

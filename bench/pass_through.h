@@ -3,7 +3,7 @@
 // be faster than this through fetchLine and storePixel.
 #pragma once
 
-#include "../host/filter_table.h"
+#include <abi/filter_table.h>
 
 // A process operation; instance is a const BenchSettings*.
 void passThroughProcess(FilterInstance instance, const PixelAccess* access);

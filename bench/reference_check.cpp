@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frame_host.h"
+#include <hostkit/frame_host.h>
 #include "literal_renderer.h"
 #include "memory_host.h"
 #include "pass_through.h"

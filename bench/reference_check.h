@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench_settings.h"
-#include "filter_api.h"
-#include "planar_image.h"
+#include <hostkit/filter_api.h>
+#include <hostkit/planar_image.h>
 
 // Compares the full host-call traces on a small frame and the outputs on
 // frame. Returns false with what differs first.

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench_settings.h"
-#include "filter_api.h"
+#include <hostkit/filter_api.h>
 #include "literal_renderer.h"
-#include "loaded_module.h"
+#include <hostkit/loaded_module.h>
 #include "memory_host.h"
 #include "pass_through.h"
 #include "ratio_report.h"

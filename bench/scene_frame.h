@@ -6,6 +6,6 @@
 
 #include <cstdint>
 
-#include "planar_image.h"
+#include <hostkit/planar_image.h>
 
 PlanarImage renderedScene(int32_t width, int32_t height, int32_t frame = 0);

@@ -6,7 +6,17 @@
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
-add_compile_options(-ffp-contract=off -Wall -Wextra)
+add_compile_options(-ffp-contract=off)
+
+# clang's -Wconversion also flags every signed index into a vector, which
+# would bury the narrowing conversions it is here for.
+add_compile_options(-Wall -Wextra -Wshadow -Wconversion)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wno-sign-conversion)
+endif()
+if(STRIPEWASH_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(WIN32)
   # Everything from the C and C++ runtimes linked in: the files import
@@ -30,4 +40,15 @@ function(stripewash_unsanitized target)
     target_compile_options(${target} PRIVATE -fno-sanitize=all)
     target_link_options(${target} PRIVATE -fno-sanitize=all)
   endif()
+endfunction()
+
+# The module's own code: position-independent for the module file, hidden
+# but for the one export, and free of exceptions and RTTI, so no C++
+# machinery can reach the boundary.
+function(stripewash_module_code target)
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
 endfunction()

@@ -1,10 +1,4 @@
-# GoogleTest: the system's build on this machine; built from Debian's
-# googletest sources for a cross build, which has no prebuilt copy.
-if(CMAKE_CROSSCOMPILING)
-  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-else()
-  find_package(GTest REQUIRED)
-endif()
+# GoogleTest through CMake's FindGTest. A cross build has no system copy:
+# scripts/build.sh builds Debian's googletest sources for the target first
+# and names the result with GTest_DIR.
+find_package(GTest REQUIRED)

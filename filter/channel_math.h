@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace stripewash {
+
 // value * factor in double precision, truncated toward zero and limited to
 // the signed 32-bit range; NaN gives 0. Keeps huge or infinite factors
 // defined instead of overflowing the conversion.
@@ -21,3 +23,5 @@ inline int32_t boostChannel(int32_t value, double factor) noexcept {
   if (sum > 255) return 255;
   return static_cast<int32_t>(sum);
 }
+
+}  // namespace stripewash

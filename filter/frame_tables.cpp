@@ -4,6 +4,8 @@
 
 #include "channel_math.h"
 
+namespace stripewash {
+
 namespace {
 
 uint8_t boostedThird(int64_t sum, double boostFactor) noexcept {
@@ -33,7 +35,8 @@ FrameTables::FrameTables(const LineSettings& settings) noexcept
   for (int64_t i = 0; i < span; ++i) blend[i] = boostedThird(lowest + i, boostFactor);
 }
 
-uint8_t FrameTables::blendValue(uint8_t p, uint8_t a, uint8_t b) const noexcept {
-  if (blendByTable) return blend[blendIndex[p] + a + b];
+uint8_t FrameTables::computedBlend(uint8_t p, uint8_t a, uint8_t b) const noexcept {
   return boostedThird(int64_t{dark[p]} + a + b, boostFactor);
 }
+
+}  // namespace stripewash

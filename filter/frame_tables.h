@@ -6,6 +6,8 @@
 
 #include "line_settings.h"
 
+namespace stripewash {
+
 struct FrameTables {
   // Blend sums dark(P) + a + b that fit here are looked up; wider ranges
   // (factors beyond about +-14) are computed per value.
@@ -23,6 +25,9 @@ struct FrameTables {
 
   explicit FrameTables(const LineSettings& settings) noexcept;
 
-  // boost((dark(p) + a + b) / 3), the value of a blended pixel.
-  uint8_t blendValue(uint8_t p, uint8_t a, uint8_t b) const noexcept;
+  // boost((dark(p) + a + b) / 3), the value of a blended pixel, computed:
+  // for the factors whose blend sums do not fit the table.
+  uint8_t computedBlend(uint8_t p, uint8_t a, uint8_t b) const noexcept;
 };
+
+}  // namespace stripewash

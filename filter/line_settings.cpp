@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace stripewash {
+
 LineSettings* createSettings() noexcept { return new (std::nothrow) LineSettings(); }
 
 void destroySettings(LineSettings* settings) noexcept { delete settings; }
@@ -11,3 +13,5 @@ int32_t copySettings(const LineSettings* from, LineSettings* to) noexcept {
   *to = *from;
   return 0;
 }
+
+}  // namespace stripewash

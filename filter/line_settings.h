@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace stripewash {
+
 enum SoftenMode : int32_t { SoftenNone = 0, SoftenAbove = 1, SoftenBelow = 2, SoftenBoth = 3 };
 
 struct LineSettings {
@@ -17,3 +19,5 @@ struct LineSettings {
 LineSettings* createSettings() noexcept;
 void destroySettings(LineSettings* settings) noexcept;
 int32_t copySettings(const LineSettings* from, LineSettings* to) noexcept;
+
+}  // namespace stripewash

@@ -4,9 +4,11 @@
 
 #include "frame_tables.h"
 
+namespace stripewash {
+
 namespace {
 
-struct RowLines {
+struct FetchedRow {
   const uint8_t* red;
   const uint8_t* green;
   const uint8_t* blue;
@@ -17,8 +19,8 @@ struct RowLines {
 // walk's row loops short of registers, and those ran a few percent slower.
 // The lines are copied out of the records, which storePixel could change
 // for all the compiler knows, so that they are not read again per pixel.
-__attribute__((noinline)) void storeSameLineBlend(StorePixel store, int32_t row, int32_t width, const RowLines& a,
-                                                   const RowLines& b, const uint32_t* indexSameLine,
+__attribute__((noinline)) void storeSameLineBlend(StorePixel store, int32_t row, int32_t width, const FetchedRow& a,
+                                                   const FetchedRow& b, const uint32_t* indexSameLine,
                                                    const uint8_t* blend) noexcept {
   const uint8_t *aRed = a.red, *aGreen = a.green, *aBlue = a.blue;
   const uint8_t *bRed = b.red, *bGreen = b.green, *bBlue = b.blue;
@@ -31,14 +33,14 @@ __attribute__((noinline)) void storeSameLineBlend(StorePixel store, int32_t row,
   }
 }
 
-class FrameWalk {
+class RowStore {
  public:
-  FrameWalk(const PixelAccess& access, const FrameTables& tables) noexcept
+  RowStore(const PixelAccess& access, const FrameTables& tables) noexcept
       : access_(access), tables_(tables), width_(access.width) {}
 
-  RowLines fetch(int64_t y) const noexcept {
+  FetchedRow fetch(int64_t y) const noexcept {
     const auto row = static_cast<int32_t>(y);
-    RowLines lines;
+    FetchedRow lines;
     lines.red = access_.fetchLine(ChannelRed, row);
     lines.green = access_.fetchLine(ChannelGreen, row);
     lines.blue = access_.fetchLine(ChannelBlue, row);
@@ -46,7 +48,7 @@ class FrameWalk {
   }
 
   // Stores row y as map[in(y)] per channel: plain and band rows.
-  void storeMapped(int64_t y, const RowLines& in, const uint8_t* map) const noexcept {
+  void storeMapped(int64_t y, const FetchedRow& in, const uint8_t* map) const noexcept {
     const auto row = static_cast<int32_t>(y);
     const StorePixel store = access_.storePixel;
     uint8_t rgb[3];
@@ -59,7 +61,7 @@ class FrameWalk {
   }
 
   // Stores row y as boost((dark(P) + a + b) / 3) per channel.
-  void storeBlend(int64_t y, const RowLines& p, const RowLines& a, const RowLines& b) const noexcept {
+  void storeBlend(int64_t y, const FetchedRow& p, const FetchedRow& a, const FetchedRow& b) const noexcept {
     const auto row = static_cast<int32_t>(y);
     const StorePixel store = access_.storePixel;
     uint8_t rgb[3];
@@ -82,9 +84,9 @@ class FrameWalk {
       return;
     }
     for (int32_t x = 0; x < width_; ++x) {
-      rgb[0] = tables_.blendValue(p.red[x], a.red[x], b.red[x]);
-      rgb[1] = tables_.blendValue(p.green[x], a.green[x], b.green[x]);
-      rgb[2] = tables_.blendValue(p.blue[x], a.blue[x], b.blue[x]);
+      rgb[0] = tables_.computedBlend(p.red[x], a.red[x], b.red[x]);
+      rgb[1] = tables_.computedBlend(p.green[x], a.green[x], b.green[x]);
+      rgb[2] = tables_.computedBlend(p.blue[x], a.blue[x], b.blue[x]);
       store(x, row, rgb);
     }
   }
@@ -100,7 +102,7 @@ class FrameWalk {
 void renderFrame(const LineSettings& settings, const PixelAccess& access) noexcept {
   if (access.height <= 0) return;
   const FrameTables tables(settings);
-  const FrameWalk walk(access, tables);
+  const RowStore rows(access, tables);
 
   // 64-bit row arithmetic: no setting can overflow y - stepSize + thickness.
   const int64_t height = access.height;
@@ -111,32 +113,34 @@ void renderFrame(const LineSettings& settings, const PixelAccess& access) noexce
   const bool softensAbove = drawsBands && (mode == SoftenAbove || mode == SoftenBoth);
   const bool softensBelow = drawsBands && (mode == SoftenBelow || mode == SoftenBoth);
 
-  RowLines lastPlain{};
+  FetchedRow lastPlain{};
   bool seenPlain = false;
   int64_t y = 0;
   while (y < height) {
     if (!drawsBands || y % step != 0) {
-      lastPlain = walk.fetch(y);
+      lastPlain = rows.fetch(y);
       seenPlain = true;
-      walk.storeMapped(y, lastPlain, tables.plain);
+      rows.storeMapped(y, lastPlain, tables.plain);
       ++y;
       continue;
     }
     if (softensAbove && seenPlain && y >= 3) {
-      const RowLines twoUp = walk.fetch(y - 2);
-      const RowLines oneUp = walk.fetch(y - 1);
-      walk.storeBlend(y - 1, lastPlain, oneUp, twoUp);
+      const FetchedRow twoUp = rows.fetch(y - 2);
+      const FetchedRow oneUp = rows.fetch(y - 1);
+      rows.storeBlend(y - 1, lastPlain, oneUp, twoUp);
     }
     if (softensBelow && seenPlain && y >= step - thickness) {
       const int64_t r = y - step + thickness;
       if (r + 2 < height) {
-        const RowLines first = walk.fetch(r + 1);
-        const RowLines second = walk.fetch(r + 2);
-        walk.storeBlend(r, lastPlain, second, first);
+        const FetchedRow first = rows.fetch(r + 1);
+        const FetchedRow second = rows.fetch(r + 2);
+        rows.storeBlend(r, lastPlain, second, first);
       }
     }
     for (int64_t done = 0; done < thickness && y < height; ++done, ++y) {
-      walk.storeMapped(y, walk.fetch(y), tables.band);
+      rows.storeMapped(y, rows.fetch(y), tables.band);
     }
   }
 }
+
+}  // namespace stripewash

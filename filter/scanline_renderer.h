@@ -1,8 +1,10 @@
 // The filter's process operation: lays the band pattern over one frame.
 #pragma once
 
-#include "../host/pixel_access.h"
+#include <abi/pixel_access.h>
 #include "line_settings.h"
+
+namespace stripewash {
 
 // Walks the frame top to bottom, fetching through access.fetchLine and
 // storing every pixel through access.storePixel; keeps no image buffer and
@@ -10,3 +12,5 @@
 // give a frame of plain rows; blends without a plain row to take from, or
 // reaching outside the frame, are skipped.
 void renderFrame(const LineSettings& settings, const PixelAccess& access) noexcept;
+
+}  // namespace stripewash

@@ -3,6 +3,8 @@
 #include "settings_text_reader.h"
 #include "settings_text_writer.h"
 
+namespace stripewash {
+
 int32_t loadSettings(LineSettings* settings, const LoadContext* context) noexcept {
   // Zero bytes first: a host that delivers fewer than 64 bytes leaves the
   // rest as zero bytes, so nothing unset is ever parsed.
@@ -18,3 +20,5 @@ int32_t saveSettings(const LineSettings* settings, const SaveContext* context) n
   context->write(context->privateData, record.bytes, SETTINGS_RECORD_BYTES);
   return 0;
 }
+
+}  // namespace stripewash

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-#include "../host/scene_storage.h"
+#include <abi/scene_storage.h>
 #include "line_settings.h"
+
+namespace stripewash {
 
 // Three integers and two reals separated by single spaces, then zero bytes
 // to the end of the record.
@@ -17,3 +19,5 @@ int32_t loadSettings(LineSettings* settings, const LoadContext* context) noexcep
 
 // The settings written as one record through context; returns 0.
 int32_t saveSettings(const LineSettings* settings, const SaveContext* context) noexcept;
+
+}  // namespace stripewash

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+namespace stripewash {
+
 namespace {
 
 constexpr int kRecordBytes = SETTINGS_RECORD_BYTES;
@@ -182,3 +184,5 @@ void readSettingsText(const SettingsText& record, LineSettings& settings) noexce
   parse.skipOneCharacter();
   parse.readReal(settings.boostFactor);
 }
+
+}  // namespace stripewash

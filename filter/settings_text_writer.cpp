@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace stripewash {
+
 namespace {
 
 // 770 digits after the first are more than any double's exact decimal
@@ -139,3 +141,5 @@ void writeSettingsText(const LineSettings& settings, SettingsText& record) noexc
   *out++ = ' ';
   putReal(out, settings.boostFactor);
 }
+
+}  // namespace stripewash

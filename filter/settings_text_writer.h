@@ -4,7 +4,11 @@
 #include "line_settings.h"
 #include "settings_text.h"
 
+namespace stripewash {
+
 // record becomes the text of settings from its first byte, then zero bytes.
 // Reals take six significant digits, rounded as the record has always been
 // written (see settings_text_writer.cpp), whatever the C runtime's printf does.
 void writeSettingsText(const LineSettings& settings, SettingsText& record) noexcept;
+
+}  // namespace stripewash

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_failure.h"
-#include "png_file.h"
+#include <stripehost/image/png_file.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 // instance record directly, in the field order the module keeps.
 #pragma once
 
-#include "filter_api.h"
-#include "settings_access.h"
+#include <hostkit/filter_api.h>
+#include <tests/support/settings_access.h>
 
 void putSettings(FilterInstance instance, const Settings& settings);
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "loaded_module.h"
+#include <hostkit/loaded_module.h>
 
 const ServerEntry& linkedServer(const char* className) {
   for (const ServerEntry* entry = _mod_descrip.servers; entry->className != nullptr; ++entry)

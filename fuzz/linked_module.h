@@ -4,8 +4,8 @@
 // module's code in the one program libFuzzer watches.
 #pragma once
 
-#include "../host/module_record.h"
-#include "filter_api.h"
+#include <abi/module_record.h>
+#include <hostkit/filter_api.h>
 
 extern "C" const ModuleRecord _mod_descrip;
 

@@ -14,7 +14,7 @@
 #include "fuzz_failure.h"
 #include "instance_settings.h"
 #include "linked_module.h"
-#include "scene_record.h"
+#include <hostkit/scene_record.h>
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "fuzz_failure.h"
 #include "instance_settings.h"
 #include "linked_module.h"
-#include "message_log.h"
-#include "panel_host.h"
+#include <hostkit/message_log.h>
+#include <hostkit/panel_host.h>
 #include "panel_input.h"
-#include "service_lookup.h"
+#include <hostkit/service_lookup.h>
 
 namespace {
 

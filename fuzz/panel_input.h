@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "panel_host.h"
-#include "settings_access.h"
+#include <hostkit/panel_host.h>
+#include <tests/support/settings_access.h>
 
 struct PanelInput {
   bool messagesMissing = false;

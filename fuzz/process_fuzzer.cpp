@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "frame_host.h"
+#include <hostkit/frame_host.h>
 #include "fuzz_failure.h"
 #include "instance_settings.h"
 #include "linked_module.h"
 #include "process_input.h"
-#include "reference_renderer.h"
+#include <tests/support/reference_renderer.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "planar_image.h"
-#include "settings_access.h"
+#include <hostkit/planar_image.h>
+#include <tests/support/settings_access.h>
 
 struct ProcessInput {
   Settings settings;

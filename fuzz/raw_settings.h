@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "input_bytes.h"
-#include "settings_access.h"
+#include <tests/support/settings_access.h>
 
 inline constexpr size_t kRawSettingsBytes = 28;
 

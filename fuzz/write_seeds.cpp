@@ -160,8 +160,8 @@ std::vector<FrameSeed> frameSeeds() {
     seeds.push_back({"undrawable_" + std::to_string(i), sized(undrawable[i], 3, 7, noise(63, 1))});
   const double factors[] = {0.0, 0.75, 0.99, 1.0, 1.5, -0.5, 0.1, 0.2, -0.25, 2.75, 13.9, -14.2, 40.0, 1e12, -1e12, kInf, -kInf, nan};
   for (size_t i = 0; i < std::size(factors); ++i) {
-    seeds.push_back({"dark_factor_" + std::to_string(i), sized({4, 3, 1, factors[i], 0.0}, 6, 40, noise(720, i))});
-    seeds.push_back({"boost_factor_" + std::to_string(i), sized({5, 3, 2, 0.75, factors[i]}, 6, 40, noise(720, i))});
+    seeds.push_back({"dark_factor_" + std::to_string(i), sized({4, 3, 1, factors[i], 0.0}, 6, 40, noise(720, static_cast<uint32_t>(i)))});
+    seeds.push_back({"boost_factor_" + std::to_string(i), sized({5, 3, 2, 0.75, factors[i]}, 6, 40, noise(720, static_cast<uint32_t>(i)))});
   }
   return seeds;
 }

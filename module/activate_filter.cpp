@@ -1,9 +1,11 @@
 #include "activate_filter.h"
 
-#include "../filter/line_settings.h"
-#include "../filter/scanline_renderer.h"
-#include "../filter/settings_text.h"
-#include "../host/filter_table.h"
+#include <filter/line_settings.h>
+#include <filter/scanline_renderer.h>
+#include <filter/settings_text.h>
+#include <abi/filter_table.h>
+
+namespace stripewash {
 
 namespace {
 
@@ -55,3 +57,5 @@ int32_t activateFilter(int32_t version, LookupService, void* local, void*) noexc
 }
 
 }  // extern "C"
+
+}  // namespace stripewash

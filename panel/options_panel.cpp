@@ -1,9 +1,11 @@
 #include "options_panel.h"
 
-#include "../filter/line_settings.h"
+#include <filter/line_settings.h>
 #include "panel_controls.h"
 #include "panel_rules.h"
-#include "panel_service.h"
+#include <abi/panel_service.h>
+
+namespace stripewash {
 
 namespace {
 
@@ -107,3 +109,5 @@ extern "C" int32_t activatePanel(int32_t, LookupService lookup, void* local, voi
   panels->destroyPanel(panel);
   return result;
 }
+
+}  // namespace stripewash

@@ -1,5 +1,7 @@
 #include "panel_controls.h"
 
+namespace stripewash {
+
 namespace {
 
 // Position n is softenMode n.
@@ -14,3 +16,5 @@ const PanelControlEntry kPanelControls[kPanelControlCount] = {
     {"Darkness of lines %:", CONTROL_REAL, DescFloat, nullptr, nullptr, &PanelValues::darkness},
     {"Boost brightness  %:", CONTROL_REAL, DescFloat, nullptr, nullptr, &PanelValues::boost},
 };
+
+}  // namespace stripewash

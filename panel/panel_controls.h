@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "panel_service.h"
+#include <abi/panel_service.h>
+
+namespace stripewash {
 
 // The values as the controls hold them: darkness and boost in percent.
 struct PanelValues {
@@ -29,3 +31,5 @@ struct PanelControlEntry {
 inline constexpr int kPanelControlCount = 5;
 
 extern const PanelControlEntry kPanelControls[kPanelControlCount];
+
+}  // namespace stripewash

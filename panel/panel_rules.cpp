@@ -1,5 +1,7 @@
 #include "panel_rules.h"
 
+namespace stripewash {
+
 // Each formula keeps its order of operations (product, then difference, or
 // the other way round): that order decides the last bit of a factor.
 PanelValues shownValues(const LineSettings& settings) noexcept {
@@ -33,3 +35,5 @@ LineSettings acceptedSettings(const PanelValues& values) noexcept {
   settings.boostFactor = values.boost * 0.01;
   return settings;
 }
+
+}  // namespace stripewash

@@ -2,8 +2,10 @@
 // accepted panel is held to.
 #pragma once
 
-#include "../filter/line_settings.h"
+#include <filter/line_settings.h>
 #include "panel_controls.h"
+
+namespace stripewash {
 
 // The darkness rule's message, shown through showInfo.
 inline constexpr const char* kDarknessCappedFirst = "Darken Amount can only";
@@ -25,3 +27,5 @@ bool fitThickness(PanelValues& values) noexcept;
 
 // The settings an accepted panel stores.
 LineSettings acceptedSettings(const PanelValues& values) noexcept;
+
+}  // namespace stripewash

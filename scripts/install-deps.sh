@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the Windows cross
-# build need; does nothing when all are there already.
+# Installs the Debian packages a job needs; does nothing when all are there.
+#   bash scripts/install-deps.sh [demo|all]     default: all
+# demo: what building the module and stripehost needs. all: also the tests,
+# the Windows cross builds and wine, the sanitizers and fuzzers.
 set -euo pipefail
+profile=${1:-all}
 
-packages=(
-  cmake g++ clang libclang-rt-14-dev make file binutils
-  libgtest-dev googletest libbenchmark-dev
+demo_packages=(
+  cmake g++ make pkgconf
   libspng-dev zlib1g-dev libcli11-dev libncurses-dev
-  g++-mingw-w64-i686 wine wine32:i386
-  valgrind tmux python3 pkgconf
 )
+test_packages=(
+  clang libclang-rt-14-dev file binutils
+  libgtest-dev googletest libbenchmark-dev
+  g++-mingw-w64-i686 wine wine32:i386
+  valgrind tmux python3
+)
+
+case $profile in
+  demo) packages=("${demo_packages[@]}") ;;
+  all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [demo|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -22,7 +34,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
   exit 1
 fi
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
 apt-get update -q

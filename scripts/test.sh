@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, builds both trees and runs
-# both suites (the Windows one under wine); then stripehost under valgrind,
+# The whole test suite: installs what is missing, builds both trees (warnings
+# as errors) and checks the layout; runs both suites (the Windows one under wine); then stripehost under valgrind,
 # the native suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target for a few seconds
 # (STRIPEWASH_FUZZ_SECONDS, default 20).
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh all
 bash scripts/build.sh
 
 # A first wine start creates its prefix; do it before tests are timed.
@@ -29,6 +29,7 @@ stage() {
   fi
 }
 
+stage "layout" bash scripts/check-layout.sh
 stage "native suite" ctest --test-dir build --output-on-failure -j "$(nproc)"
 stage "Windows i386 suite (wine)" ctest --test-dir build-win32 --output-on-failure -j "$(nproc)"
 stage "stripehost under valgrind" bash scripts/valgrind.sh build

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <exception>
 
-#include "atomic_file.h"
-#include "commands.h"
+#include <stripehost/image/atomic_file.h>
+#include <stripehost/commands/commands.h>
 
 namespace {
 

@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "expected \"12 0 3 0.876543 1e-005\" then 42 zero bytes, came \"12 0 3 0.876543 1e-05\""},
         BrokenCase{"plain_arithmetic", "answers-loaded-texts", "answers-loaded-texts", "failed ",
                    "expected \"0 3 1 0.75 0\", came \"4 3 1 0.75 0\""}),
-    [](const testing::TestParamInfo<BrokenCase>& info) {
-      std::string name = std::string(info.param.module) + "_" + info.param.check;
+    [](const testing::TestParamInfo<BrokenCase>& test) {
+      std::string name = std::string(test.param.module) + "_" + test.param.check;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;

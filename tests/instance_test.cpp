@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "module_under_test.h"
-#include "scene_record.h"
-#include "settings_access.h"
-#include "settings_expect.h"
+#include <tests/support/case_name.h>
+#include <tests/support/module_under_test.h>
+#include <hostkit/scene_record.h>
+#include <tests/support/settings_access.h>
+#include <tests/support/settings_expect.h>
 
 namespace {
 
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CopyCase{"normal", {-7, 9, 123456, -1.5e300, 6.02214e23}, "-7 9 123456 -1.5e+300 6.02214e+023"},
                     CopyCase{"subnormal", {2147483647, -1, 0, -3 * kTiniest, 12345 * kTiniest},
                              "2147483647 -1 0 -1.4822e-323 6.09924e-320"}),
-    [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+    caseName<CopyCase>);
 
 TEST(Instance, StartsWithTheDefaults) {
   ScopedInstance instance(filterApi());

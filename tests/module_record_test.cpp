@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "module_under_test.h"
+#include <tests/support/module_under_test.h>
 
 namespace {
 

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "message_log.h"
-#include "module_under_test.h"
-#include "panel_host.h"
-#include "scripted_panel.h"
-#include "service_lookup.h"
-#include "settings_access.h"
-#include "settings_expect.h"
+#include <hostkit/message_log.h>
+#include <tests/support/case_name.h>
+#include <tests/support/module_under_test.h>
+#include <hostkit/panel_host.h>
+#include <hostkit/scripted_panel.h>
+#include <hostkit/service_lookup.h>
+#include <tests/support/settings_access.h>
+#include <tests/support/settings_expect.h>
 
 namespace {
 
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShownCase{"EighthBoost", {4, 3, 1, 0.75, 0.125}, 1, 4, 3, 25.0, 12.5},
                     ShownCase{"DarkFactorAboveOne", {4, 0, 1, 1.5, -0.3}, 1, 4, 0, -50.0, -30.0},
                     ShownCase{"OutOfRangeIntegersAsTheyAre", {-7, 9, 123456, 0.0, 1.0}, 123456, -7, 9, 100.0, 100.0}),
-    [](const testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+    caseName<ShownCase>);
 
 // What the user leaves in the controls, by label; the others keep what they
 // showed. Whole numbers suit the number and choice controls.
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"SoftenStoredAsRead", {{kSoften, 7}}, nullptr, {4, 7, 1, 0.75, 0.0}, kNoMessage},
         AcceptCase{"BothRulesDarknessFirst", {{kThickness, 6}, {kSteps, 4}, {kDarkness, 150.0}}, nullptr,
                    {4, 3, 2, 0.0, 0.0}, {kInfoCapped, kWarningFitted}}),
-    [](const testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
+    caseName<AcceptCase>);
 
 TEST(Panel, BothRulesFireWhereTheirValuesAreRead) {
   ScriptedPanel panel;
@@ -370,9 +371,9 @@ TEST_P(LostControl, DestroysThePanelAndLeavesTheInstance) {
 INSTANTIATE_TEST_SUITE_P(Panel, LostControl,
                          testing::Values(LostControlCase{1, 0}, LostControlCase{1, 2}, LostControlCase{1, 4},
                                          LostControlCase{2, 0}, LostControlCase{2, 3}, LostControlCase{2, 4}),
-                         [](const testing::TestParamInfo<LostControlCase>& info) {
-                           return "Walk" + std::to_string(info.param.walk) + "After" +
-                                  std::to_string(info.param.controlsWalked);
+                         [](const testing::TestParamInfo<LostControlCase>& test) {
+                           return "Walk" + std::to_string(test.param.walk) + "After" +
+                                  std::to_string(test.param.controlsWalked);
                          });
 
 TEST(Panel, ALostLastControlAfterTheDarknessRuleKeepsItsMessageButNotTheValues) {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "frames.h"
-#include "module_under_test.h"
-#include "reference_renderer.h"
+#include <tests/support/frames.h>
+#include <tests/support/module_under_test.h>
+#include <tests/support/reference_renderer.h>
 
 namespace {
 

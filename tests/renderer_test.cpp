@@ -6,8 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "frames.h"
-#include "module_under_test.h"
+#include <tests/support/frames.h>
+#include <tests/support/case_name.h>
+#include <tests/support/module_under_test.h>
 
 namespace {
 
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"boost_infinite", with(4, 0, 1, 0.0, kInf), {0, 1, 2, 3, 4}, {0, 255, 255, 255, 0}},
         ColumnCase{"boost_negative_infinite", with(4, 0, 1, 1.0, -kInf), {5, 0, 200, 9}, {0, 0, 0, 0}},
         ColumnCase{"boost_nan", with(4, 0, 1, 0.5, std::nan("")), {100, 100, 100, 100}, {50, 100, 100, 100}}),
-    [](const testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+    caseName<ColumnCase>);
 
 std::vector<HostCall> fetches(int32_t row) {
   return {{HostCall::Fetch, ChannelRed, row, {}}, {HostCall::Fetch, ChannelGreen, row, {}},

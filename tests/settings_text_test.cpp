@@ -10,10 +10,11 @@
 #include <random>
 #include <string>
 
-#include "module_under_test.h"
-#include "scene_record.h"
-#include "settings_access.h"
-#include "settings_expect.h"
+#include <tests/support/case_name.h>
+#include <tests/support/module_under_test.h>
+#include <hostkit/scene_record.h>
+#include <tests/support/settings_access.h>
+#include <tests/support/settings_expect.h>
 #include "settings_text_reference.h"
 
 namespace {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"seven_digits_halfway", 1234565.0, "1.23457e+006"},
                     RealCase{"halfway_carrying_into_the_exponent", 999999.5, "1e+006"},
                     RealCase{"nine_digits", 0.876543219, "0.876543"}, RealCase{"negative_half", -0.5, "-0.5"}),
-    [](const testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
+    caseName<RealCase>);
 
 // Exactly halfway at the seventh digit: raised, also where rounding to even
 // would keep the sixth digit.
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // digit raises the seventeenth to a halfway seventh.
                     RealCase{"raised_to_halfway_by_the_eighteenth_digit", 0x1.b7ce8dbaf8d2ep-34, "1.00001e-010"},
                     RealCase{"raised_to_halfway_negative", -0x1.b7ce8dbaf8d2ep-34, "-1.00001e-010"}),
-    [](const testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
+    caseName<RealCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, RealText,
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"rounded_up_to_one", 0.9999995, "1"}, RealCase{"hundredth_power", 1e100, "1e+100"},
                     RealCase{"tiny", 1e-300, "1e-300"}, RealCase{"largest", std::numeric_limits<double>::max(), "1.79769e+308"},
                     RealCase{"smallest_subnormal", kTiniest, "4.94066e-324"}),
-    [](const testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
+    caseName<RealCase>);
 
 // Infinities as a text that reads back as the same infinity; NaN as 0, which
 // is how the renderer treats a NaN product.
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     NotFinite, RealText,
     testing::Values(RealCase{"positive_infinity", kInf, "1e+999"}, RealCase{"negative_infinity", -kInf, "-1e+999"},
                     RealCase{"nan", kNaN, "0"}, RealCase{"negative_nan", -kNaN, "0"}),
-    [](const testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
+    caseName<RealCase>);
 
 // ---- Whole records
 
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RecordCase{"largest_integers", {kInt32Max, kInt32Max, kInt32Max, 1.0, 1.0},
                                "2147483647 2147483647 2147483647 1 1"},
                     RecordCase{"infinities", {2, 0, 1, kInf, -kInf}, "2 0 1 1e+999 -1e+999"}),
-    [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+    caseName<RecordCase>);
 
 TEST(SettingsRecord, LongestTextEndsInAZeroByte) {
   const SceneRecord::Bytes record = savedRecord({kInt32Min, kInt32Min, kInt32Min, -1.234567e300, -1.234567e-300});
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"exponent_without_digits", "8 2 3 1e 0.2", {8, 2, 3, 1.0, 0.2}},
                     LoadCase{"beyond_the_ranges", "99999999999 -99999999999 -0x1F 1e999 -1e999",
                              {kInt32Max, kInt32Min, -31, kInf, -kInf}}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    caseName<LoadCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Integers, LoadText,
@@ -266,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"fifteen_octal_characters", "0000000000000012 2 3 0.5 0.2", {1, 2, 3, 0.5, 0.2}},
         LoadCase{"fifteen_with_sign_and_prefix", "-0x000000000001F 2 3 0.5 0.2", {-1, 2, 3, 0.5, 0.2}},
         LoadCase{"fifteen_decimal_digits", "1234567890123456 2 3 0.5 0.2", {kInt32Max, 2, 3, 0.5, 0.2}}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    caseName<LoadCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Reals, LoadText,
@@ -291,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"twenty_nine_digits", "1 1 1 10000000000000000000000000009 0.5", {1, 1, 1, 1e27, kBoost}},
         LoadCase{"twenty_seven_digits_and_a_marker", "1 1 1 100000000000000000000000000e 0.5",
                  {1, 1, 1, 1e26, 0.5}}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    caseName<LoadCase>);
 
 std::string spaces(size_t count) { return std::string(count, ' '); }
 
@@ -310,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"bare_marker_in_the_last_byte", "1 1 1 0.5" + spaces(53) + "2e", {1, 1, 1, 0.5, 2.0}},
         LoadCase{"whitespace_to_the_end", "1 1 1" + spaces(59), {1, 1, 1, kDark, kBoost}},
         LoadCase{"digits_to_the_end", std::string(64, '1'), {kInt32Max, kInt32Max, kInt32Max, 1.11111e15, kBoost}}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    caseName<LoadCase>);
 
 // ---- A host that delivers fewer bytes than asked
 
@@ -346,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Deliveries, ShortRead,
                                          ShortReadCase{9, {99, 2, 3, 0.0, kBoost}},
                                          ShortReadCase{11, {99, 2, 3, 0.5, kBoost}},
                                          ShortReadCase{63, {99, 2, 3, 0.5, 0.2}}),
-                         [](const testing::TestParamInfo<ShortReadCase>& info) {
-                           return "delivering_" + std::to_string(info.param.delivered);
+                         [](const testing::TestParamInfo<ShortReadCase>& test) {
+                           return "delivering_" + std::to_string(test.param.delivered);
                          });
 
 // ---- Round trips and random reals

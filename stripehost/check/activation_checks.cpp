@@ -59,7 +59,7 @@ void refusesOtherVersions(CheckContext& context) {
 
 void fillsEightSlots(CheckContext& context) {
   const ActivateServer activate = filterActivation(context);
-  for (const unsigned char fill : {0x00, 0xA5}) {
+  for (const unsigned char fill : {static_cast<unsigned char>(0x00), static_cast<unsigned char>(0xA5)}) {
     HostTable table = filledWith(fill);
     const HostTable before = table;
     lookupsMade = 0;

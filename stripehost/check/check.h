@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "filter_api.h"
-#include "loaded_module.h"
+#include <hostkit/filter_api.h>
+#include <hostkit/loaded_module.h>
 
 class CheckContext;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "frame_host.h"
-#include "planar_image.h"
-#include "sample_frames.h"
+#include <hostkit/frame_host.h>
+#include <hostkit/planar_image.h>
+#include <hostkit/sample_frames.h>
 
 // One channel (0 red, 1 green, 2 blue) of column 0, row by row.
 std::vector<int> columnValues(const PlanarImage& image, int channel);

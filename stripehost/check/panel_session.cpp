@@ -1,7 +1,7 @@
 #include "panel_session.h"
 
-#include "message_log.h"
-#include "service_lookup.h"
+#include <hostkit/message_log.h>
+#include <hostkit/service_lookup.h>
 
 const char* const kDarknessCappedMessage = "showInfo(Darken Amount can only, be a maximum of 100%)";
 const char* const kThicknessHalvedMessage =

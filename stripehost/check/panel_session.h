@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "check.h"
-#include "panel_host.h"
-#include "scripted_panel.h"
+#include <hostkit/panel_host.h>
+#include <hostkit/scripted_panel.h>
 
 struct PanelSetup {
   bool messages = true;  // "Info Messages" present

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "filter_api.h"
-#include "scene_record.h"
+#include <hostkit/filter_api.h>
+#include <hostkit/scene_record.h>
 
 // The module's defaults as their record text.
 inline constexpr const char* kDefaultSettingsText = "4 3 1 0.75 0";

@@ -3,8 +3,8 @@
  * filter server leaves out of the table. */
 #include <stddef.h>
 
-#include "../../host/filter_table.h"
-#include "../../host/module_record.h"
+#include <abi/filter_table.h>
+#include <abi/module_record.h>
 
 #ifndef ODD_SYNC
 #define ODD_SYNC MODULE_SYNC

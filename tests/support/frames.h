@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame_host.h"
-#include "sample_frames.h"
+#include <hostkit/frame_host.h>
+#include <hostkit/sample_frames.h>
 #include "settings_access.h"
 
 // Runs the module over image with settings; the host keeps the trace.

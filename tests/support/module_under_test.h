@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "filter_api.h"
-#include "loaded_module.h"
+#include <hostkit/filter_api.h>
+#include <hostkit/loaded_module.h>
 
 // Path of the module under test: $STRIPEWASH_MODULE, else the one built
 // beside the tests.

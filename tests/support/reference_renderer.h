@@ -2,7 +2,7 @@
 // which the module's host-call trace is compared.
 #pragma once
 
-#include "frame_host.h"
+#include <hostkit/frame_host.h>
 #include "settings_access.h"
 
 // Makes exactly the host calls the module must make for settings over the

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "module_under_test.h"
-#include "scene_record.h"
+#include <hostkit/scene_record.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filter_api.h"
+#include <hostkit/filter_api.h>
 
 struct Settings {
   int32_t stepSize = 4;

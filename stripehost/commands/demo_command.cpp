@@ -1,0 +1,74 @@
+// stripehost demo: the built-in frame through the module with its default
+// settings, before and after side by side in one PNG.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "command_line.h"
+#include "demo_frame.h"
+#include <hostkit/filter_module.h>
+#include <hostkit/host_session.h>
+#include <hostkit/scripted_panel.h>
+#include <hostkit/frame_filter.h>
+#include <stripehost/image/png_file.h>
+
+namespace {
+
+PlanarImage sideBySide(const PlanarImage& left, const PlanarImage& right) {
+  PlanarImage both(left.width + right.width, left.height);
+  for (int c = 0; c < 3; ++c)
+    for (int32_t y = 0; y < both.height; ++y) {
+      std::memcpy(&both.channel(c)[both.index(0, y)], &left.channel(c)[left.index(0, y)], size_t(left.width));
+      std::memcpy(&both.channel(c)[both.index(left.width, y)], &right.channel(c)[right.index(0, y)], size_t(right.width));
+    }
+  return both;
+}
+
+std::string absolute(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+}  // namespace
+
+int runDemo(const CommandArgs& args) {
+  CLI::App app("Filters a built-in 1280 x 720 test frame (gradients, colour bars, fine detail, a soft shape)\n"
+               "through the module with its default settings and writes the frame before and after,\n"
+               "side by side, into one PNG.",
+               "stripehost demo");
+  std::string modulePath;
+  std::string outputPath = "stripewash-demo.png";
+  addModuleOption(app, modulePath);
+  app.add_option("-o,--output", outputPath, "PNG file to write")->capture_default_str();
+  if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
+
+  ScriptedPanel noPanel;
+  HostSession session(noPanel);
+  std::string error;
+  const auto module = FilterModule::open(modulePath, session.lookup(), error);
+  if (!module) {
+    std::fprintf(stderr, "stripehost demo: %s\n", error.c_str());
+    return 1;
+  }
+  const PlanarImage before = demoFrame();
+  PlanarImage after;
+  {
+    ScopedInstance instance(module->api());
+    if (instance.get() == nullptr) {
+      std::fprintf(stderr, "stripehost demo: the module's create gave no instance\n");
+      return 1;
+    }
+    if (!filterFrame(module->api(), instance.get(), before, after, error)) {
+      std::fprintf(stderr, "stripehost demo: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!writePng(outputPath, sideBySide(before, after), 6, error)) {
+    std::fprintf(stderr, "stripehost demo: %s: %s\n", outputPath.c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("wrote %s: the test frame before (left) and after (right) the filter, %d x %d\n",
+              absolute(outputPath).c_str(), before.width * 2, before.height);
+  return 0;
+}

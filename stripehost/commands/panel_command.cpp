@@ -1,0 +1,83 @@
+// stripehost panel: a settings file edited in the module's own options
+// panel, in the terminal or answered from the command line.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "command_line.h"
+#include <hostkit/filter_module.h>
+#include <hostkit/host_session.h>
+#include "panel_options.h"
+#include <stripehost/image/settings_file.h>
+#include <stripehost/terminal/terminal_panel.h>
+
+int runPanel(const CommandArgs& args) {
+  CLI::App app("Loads SETTINGS_FILE through the module (its defaults when the file does not exist), shows\n"
+               "the module's options panel and, when the panel is accepted, saves the settings back into\n"
+               "the file; a cancelled panel writes nothing. On a terminal the panel is interactive;\n"
+               "without one, or when panel values are given, they answer the panel and it is accepted.",
+               "stripehost panel");
+  std::string modulePath;
+  std::string settingsPath;
+  PanelOptions values;
+  addModuleOption(app, modulePath);
+  app.add_option("SETTINGS_FILE", settingsPath, "settings file to edit")->required();
+  addPanelValueOptions(app, values);
+  if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
+
+  const bool interactive = !values.any() && isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  ScriptedPanel scripted;
+  answerPanel(values, scripted);
+  TerminalPanel terminal;
+  HostSession session(interactive ? static_cast<PanelPresenter&>(terminal) : scripted);
+
+  std::string error;
+  const auto module = FilterModule::open(modulePath, session.lookup(), error);
+  if (!module) {
+    std::fprintf(stderr, "stripehost panel: %s\n", error.c_str());
+    return 1;
+  }
+  const FilterApi& api = module->api();
+  ScopedInstance instance(api);
+  if (instance.get() == nullptr) {
+    std::fprintf(stderr, "stripehost panel: the module's create gave no instance\n");
+    return 1;
+  }
+  SceneRecord::Bytes record{};
+  switch (readSettingsFile(settingsPath, record, error)) {
+    case SettingsFileRead::Loaded: loadSettingsRecord(api, instance.get(), SceneRecord(record)); break;
+    case SettingsFileRead::Missing:
+      std::printf("%s does not exist yet: the panel starts from the module's defaults\n", settingsPath.c_str());
+      break;
+    case SettingsFileRead::Failed:
+      std::fprintf(stderr, "stripehost panel: %s: %s\n", settingsPath.c_str(), error.c_str());
+      return 1;
+  }
+
+  switch (session.editSettings(module->module(), instance.get(), error)) {
+    case PanelOutcome::Failed:
+      std::fprintf(stderr, "stripehost panel: %s\n", error.c_str());
+      return 1;
+    case PanelOutcome::Cancelled:
+      if (!terminal.failure().empty()) {
+        std::fprintf(stderr, "stripehost panel: %s; %s left as it was\n", terminal.failure().c_str(),
+                     settingsPath.c_str());
+        return 1;
+      }
+      std::printf("cancelled: %s left as it was\n", settingsPath.c_str());
+      return 0;
+    case PanelOutcome::Accepted: break;
+  }
+  if (!scripted.problems().empty()) {
+    std::fprintf(stderr, "stripehost panel: the options panel did not take every value: %s; nothing saved\n",
+                 scripted.problems().front().c_str());
+    return 1;
+  }
+  const SceneRecord saved(saveSettingsRecord(api, instance.get()));
+  if (!writeSettingsFile(settingsPath, saved.bytes(), error)) {
+    std::fprintf(stderr, "stripehost panel: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("saved %s: \"%s\"\n", settingsPath.c_str(), saved.text().c_str());
+  return 0;
+}

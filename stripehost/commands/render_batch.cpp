@@ -1,0 +1,159 @@
+#include "render_batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <new>
+#include <set>
+#include <thread>
+
+#include <hostkit/frame_filter.h>
+#include <stripehost/image/png_file.h>
+#include <stripehost/terminal/progress_bar.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Shared by the workers of one batch.
+class BatchState {
+ public:
+  BatchState(const std::vector<RenderJob>& batchJobs, const RenderOptions& batchOptions)
+      : jobs(batchJobs), options(batchOptions), progress(batchJobs.size()) {}
+
+  const std::vector<RenderJob>& jobs;
+  const RenderOptions& options;
+  ProgressBar progress;
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> failed{0};
+
+  void fail(const RenderJob& job, const std::string& why) {
+    progress.say("stripehost render: " + job.input + ": " + why);
+    ++failed;
+    progress.advance(true);
+  }
+
+  // Says each kind of conversion once per batch, not once per frame.
+  void noteConversion(const RenderJob& job, const std::string& from) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!conversionsSaid_.insert(from).second) return;
+    progress.say("stripehost render: " + job.input + " is " + from +
+                 "; frames like it are converted to 8-bit RGB (with alpha when they have it) for the filter");
+  }
+
+  void addTimes(const StageSeconds& times) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stages.decode += times.decode;
+    stages.process += times.process;
+    stages.encode += times.encode;
+  }
+
+  StageSeconds stages;
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> conversionsSaid_;
+};
+
+void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& job, BatchState& batch,
+               StageSeconds& times) {
+  if (!job.refusal.empty()) {
+    batch.fail(job, job.refusal);
+    return;
+  }
+  std::string error;
+  DecodedPng decoded;
+  Clock::time_point start = Clock::now();
+  const bool read = readPng(job.input, batch.options.maxPixels, decoded, error);
+  times.decode += secondsSince(start);
+  if (!read) {
+    batch.fail(job, error);
+    return;
+  }
+  if (!decoded.convertedFrom.empty()) batch.noteConversion(job, decoded.convertedFrom);
+
+  PlanarImage filtered;
+  start = Clock::now();
+  const bool processed = filterFrame(api, instance, decoded.image, filtered, error);
+  times.process += secondsSince(start);
+  if (!processed) {
+    batch.fail(job, error);
+    return;
+  }
+  decoded.image = PlanarImage();  // the input's memory back before encoding
+
+  start = Clock::now();
+  const bool written = writePng(job.output, filtered, batch.options.compressionLevel, error);
+  times.encode += secondsSince(start);
+  if (!written) {
+    batch.fail(job, job.output + ": " + error);
+    return;
+  }
+  batch.progress.advance(false);
+}
+
+void work(const FilterApi& api, FilterInstance instance, BatchState& batch) {
+  StageSeconds times;
+  for (size_t at = batch.next++; at < batch.jobs.size(); at = batch.next++) {
+    try {
+      renderOne(api, instance, batch.jobs[at], batch, times);
+    } catch (const std::bad_alloc&) {
+      batch.fail(batch.jobs[at], "out of memory");
+    } catch (const std::exception& error) {
+      batch.fail(batch.jobs[at], error.what());
+    }
+  }
+  batch.addTimes(times);
+}
+
+// One instance per worker, each a copy of the configured one.
+class WorkerInstances {
+ public:
+  WorkerInstances(const FilterApi& api, FilterInstance configured, unsigned count) : api_(api) {
+    for (unsigned i = 0; i < count; ++i) {
+      const FilterInstance instance = api.create();
+      if (instance == nullptr) break;
+      instances_.push_back(instance);
+      api.copy(configured, instance);
+    }
+  }
+  ~WorkerInstances() {
+    for (FilterInstance instance : instances_) api_.destroy(instance);
+  }
+  const std::vector<FilterInstance>& get() const { return instances_; }
+
+ private:
+  const FilterApi& api_;
+  std::vector<FilterInstance> instances_;
+};
+
+}  // namespace
+
+BatchResult renderBatch(const FilterApi& api, FilterInstance configured, const std::vector<RenderJob>& jobs,
+                        const RenderOptions& options) {
+  const Clock::time_point start = Clock::now();
+  const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(options.workers, 1, std::max<size_t>(jobs.size(), 1)));
+  BatchResult result;
+  {
+    BatchState batch(jobs, options);
+    WorkerInstances instances(api, configured, workers);
+    if (instances.get().empty()) {
+      batch.progress.say("stripehost render: the module's create gave no instance");
+      result.failed = jobs.size();
+      return result;
+    }
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < instances.get().size(); ++i)
+      threads.emplace_back(work, std::cref(api), instances.get()[i], std::ref(batch));
+    work(api, instances.get()[0], batch);
+    for (std::thread& thread : threads) thread.join();
+    result.failed = batch.failed;
+    result.stages = batch.stages;
+  }
+  result.written = jobs.size() - result.failed;
+  result.seconds = secondsSince(start);
+  return result;
+}

@@ -1,0 +1,39 @@
+// A batch of frames rendered through the module in parallel: each worker
+// decodes, filters with its own instance and encodes one frame at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <hostkit/filter_api.h>
+
+struct RenderJob {
+  std::string input;
+  std::string output;
+  std::string refusal;  // set when the job must not run, e.g. it would overwrite an input
+};
+
+struct RenderOptions {
+  uint64_t maxPixels;
+  int compressionLevel;
+  unsigned workers;
+};
+
+struct StageSeconds {
+  double decode = 0, process = 0, encode = 0;  // summed over the workers
+};
+
+struct BatchResult {
+  size_t written = 0;
+  size_t failed = 0;
+  double seconds = 0;  // wall clock, whole batch
+  StageSeconds stages;
+};
+
+// Renders every job with settings copied from configured. Instances for
+// the workers are made and released on the calling thread, so the module
+// sees only process calls, each on its own instance, running at once.
+// Each failure is reported on standard error naming its file.
+BatchResult renderBatch(const FilterApi& api, FilterInstance configured, const std::vector<RenderJob>& jobs,
+                        const RenderOptions& options);

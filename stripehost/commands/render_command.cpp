@@ -1,0 +1,187 @@
+// stripehost render: PNG frames through the module, one file or a whole
+// sequence into a folder, in parallel.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "command_line.h"
+#include <hostkit/filter_module.h>
+#include <hostkit/host_session.h>
+#include "panel_options.h"
+#include <stripehost/image/png_file.h>
+#include "render_batch.h"
+#include <stripehost/image/settings_file.h>
+
+namespace {
+
+// Exit codes: how many inputs failed, up to kMostFailuresCounted; a render
+// that cannot start at all (options, module, settings) gives kCannotStart.
+constexpr int kMostFailuresCounted = 99;
+constexpr int kCannotStart = 100;
+
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator<(const FileIdentity& other) const {
+    return device != other.device ? device < other.device : inode < other.inode;
+  }
+};
+
+bool identify(const std::string& path, FileIdentity& identity) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  identity = {info.st_dev, info.st_ino};
+  return true;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string fileName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// One job per input. An output that is an input (by file identity, so
+// links and other spellings of a path count too), or that an earlier
+// input already writes, is refused for that input alone.
+std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder) {
+  std::map<FileIdentity, std::string> inputFiles;
+  for (const std::string& input : inputs) {
+    FileIdentity identity{};
+    if (identify(input, identity)) inputFiles.emplace(identity, input);
+  }
+  std::map<std::string, std::string> claimed;  // output path -> input writing it
+  std::vector<RenderJob> jobs;
+  for (const std::string& input : inputs) {
+    RenderJob job{input, intoFolder ? output + "/" + fileName(input) : output, {}};
+    FileIdentity identity{};
+    if (identify(job.output, identity) && inputFiles.count(identity) != 0) {
+      job.refusal = "refusing to write " + job.output + ": it is the input " + inputFiles[identity];
+    } else if (const auto [earlier, fresh] = claimed.emplace(job.output, input); !fresh) {
+      job.refusal = "refusing to write " + job.output + ": the input " + earlier->second + " already writes it";
+    }
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+bool prepareFolder(const std::string& folder, std::string& error) {
+  if (isFolder(folder)) return true;
+  if (mkdir(folder.c_str(), 0777) == 0) return true;
+  error = "cannot make the output folder " + folder + ": " + std::strerror(errno);
+  return false;
+}
+
+bool loadSettings(const FilterApi& api, FilterInstance instance, const std::string& path, std::string& error) {
+  SceneRecord::Bytes record{};
+  switch (readSettingsFile(path, record, error)) {
+    case SettingsFileRead::Loaded: loadSettingsRecord(api, instance, SceneRecord(record)); return true;
+    case SettingsFileRead::Missing: error = path + ": no such settings file"; return false;
+    case SettingsFileRead::Failed: error = path + ": " + error; return false;
+  }
+  return false;
+}
+
+// The values go through the module's own panel, so its rules and messages
+// apply as they do for a person.
+bool enterPanelValues(const FilterModule& module, FilterInstance instance, HostSession& session,
+                      const ScriptedPanel& panel, std::string& error) {
+  switch (session.editSettings(module.module(), instance, error)) {
+    case PanelOutcome::Accepted: break;
+    case PanelOutcome::Cancelled: error = "the options panel was cancelled"; return false;
+    case PanelOutcome::Failed: return false;
+  }
+  if (panel.problems().empty()) return true;
+  error = "the options panel did not take every value: " + panel.problems().front();
+  return false;
+}
+
+}  // namespace
+
+int runRender(const CommandArgs& args) {
+  CLI::App app("Filters PNG images through the module. One INPUT is written to the file OUTPUT (or into\n"
+               "OUTPUT when that is a folder); several inputs, a frame sequence, are written into the\n"
+               "folder OUTPUT under their own names. Settings come from --settings, then from the value\n"
+               "options, which are entered in the module's own options panel.\n\n"
+               "Exit status: 0 when every frame was written, else the number of inputs that failed\n"
+               "(99 for 99 or more); 100 when the render could not start.",
+               "stripehost render");
+  std::string modulePath;
+  std::vector<std::string> inputs;
+  std::string output;
+  std::string settingsPath;
+  unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  uint64_t maxPixels = kDefaultMaxPixels;
+  int compressionLevel = 1;
+  bool timings = false;
+  addModuleOption(app, modulePath);
+  app.add_option("INPUT", inputs, "PNG files to filter")->required();
+  app.add_option("-o,--output", output, "output file, or folder for several inputs")->required();
+  app.add_option("--settings", settingsPath, "settings file to load (as written by 'stripehost panel')");
+  app.add_option("-j,--jobs", workers, "frames rendered at once")->capture_default_str()->check(CLI::Range(1u, 256u));
+  app.add_option("--max-pixels", maxPixels, "refuse inputs with more pixels than this")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--compression-level", compressionLevel, "zlib level of the PNG output, 0 (none) to 9 (smallest)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 9));
+  PanelOptions values;
+  addPanelValueOptions(app, values);
+  app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");
+  if (const int exit = parseCommandLine(app, args, kCannotStart); exit >= 0) return exit;
+
+  ScriptedPanel panel;
+  answerPanel(values, panel);
+  HostSession session(panel);
+  std::string error;
+  const auto module = FilterModule::open(modulePath, session.lookup(), error);
+  if (!module) {
+    std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
+    return kCannotStart;
+  }
+  const FilterApi& api = module->api();
+  ScopedInstance configured(api);
+  if (configured.get() == nullptr) {
+    std::fprintf(stderr, "stripehost render: the module's create gave no instance\n");
+    return kCannotStart;
+  }
+  if (!settingsPath.empty() && !loadSettings(api, configured.get(), settingsPath, error)) {
+    std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
+    return kCannotStart;
+  }
+  if (values.any() && !enterPanelValues(*module, configured.get(), session, panel, error)) {
+    std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
+    return kCannotStart;
+  }
+
+  const bool namesFolder = output.size() > 1 && output.back() == '/';
+  if (namesFolder) output.pop_back();
+  const bool intoFolder = inputs.size() > 1 || namesFolder || isFolder(output);
+  if (intoFolder && !prepareFolder(output, error)) {
+    std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
+    return kCannotStart;
+  }
+  const std::vector<RenderJob> jobs = planJobs(inputs, output, intoFolder);
+  const BatchResult result = renderBatch(api, configured.get(), jobs, {maxPixels, compressionLevel, workers});
+
+  std::printf("rendered %zu of %zu frames in %.2f s, %.1f frames/s", result.written, jobs.size(), result.seconds,
+              result.seconds > 0 ? static_cast<double>(result.written) / result.seconds : 0.0);
+  if (result.failed > 0) std::printf(", %zu failed", result.failed);
+  std::printf("\n");
+  if (timings) {
+    const double frames = std::max(1.0, static_cast<double>(result.written + result.failed));
+    std::printf("timings: decode %.3f s, process %.3f s, encode %.3f s (summed over %u workers; per frame %.1f, %.1f, "
+                "%.1f ms)\n",
+                result.stages.decode, result.stages.process, result.stages.encode,
+                std::min<unsigned>(workers, static_cast<unsigned>(jobs.size())), 1000 * result.stages.decode / frames,
+                1000 * result.stages.process / frames, 1000 * result.stages.encode / frames);
+  }
+  return static_cast<int>(std::min<size_t>(result.failed, kMostFailuresCounted));
+}
