@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds both trees (warnings
-# as errors) and checks the layout; runs both suites (the Windows one under wine); then stripehost under valgrind,
-# the native suite again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a few seconds
-# (STRIPEWASH_FUZZ_SECONDS, default 20).
+# as errors), checks the layout and runs both suites (the Windows one under
+# wine); then stripehost under valgrind, the native suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
+# few seconds (STRIPEWASH_FUZZ_SECONDS, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
@@ -36,7 +36,7 @@ stage "stripehost under valgrind" bash scripts/valgrind.sh build
 
 sanitized_suite() {
   # gcc's "undefined" leaves out float to int conversions that overflow.
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRIPEWASH_TESTS=ON \
     -DSTRIPEWASH_SANITIZE=address,undefined,float-cast-overflow >/dev/null &&
     cmake --build build-asan -j "$(nproc)" &&
     ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1 \
