@@ -36,7 +36,7 @@ install_bench_tools() {
 
 bash scripts/install-deps.sh
 install_bench_tools
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTRIPEWASH_BENCH=ON >/dev/null
 # Benchmarks share the machine with builds: at most 8 compile jobs.
 cmake --build build -j "${BENCH_BUILD_JOBS:-8}" --target stripewash stripehost renderer_bench scene_frames
 
