@@ -17,7 +17,11 @@ extern "C" {
 typedef void* FilterInstance;
 
 /* The eight slots activation writes; a host's table may be longer, and the
- * module writes nothing past them. Operations are called one at a time. */
+ * module writes nothing past them. process keeps all its state in the call,
+ * so it may run at the same time on separate instances (one frame each);
+ * every other operation on an instance runs while nothing else uses that
+ * instance. The panel server's activations never overlap: its value records
+ * are module-wide. */
 typedef struct FilterHandlerTable {
   FilterInstance (*create)(void);                          /* new instance with default settings, null when out of memory */
   void (*destroy)(FilterInstance instance);                /* releases it; null is ignored */

@@ -6,6 +6,10 @@ bool filterFrame(const FilterApi& api, FilterInstance instance, const PlanarImag
                  std::string& error) {
   FrameHost frame(input);
   frame.run(api, instance);
+  if (frame.callbackFailures().count() > 0) {
+    error = std::string("the host could not serve the frame: ") + frame.callbackFailures().first();
+    return false;
+  }
   if (frame.violationCount() > 0) {
     error = "the module made " + std::to_string(frame.violationCount()) + " calls outside the frame, first: " +
             frame.violations().front();

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "callback_guard.h"
+#include "thread_current.h"
+
 namespace {
 
 // fetchLine and storePixel carry no context: the frame being processed is
@@ -44,44 +47,52 @@ void FrameHost::run(const FilterApi& api, FilterInstance instance) {
   access.height = height_;
   access.fetchLine = &FrameHost::fetchLine;
   access.storePixel = &FrameHost::storePixel;
-  FrameHost* const outer = currentFrame;
-  currentFrame = this;
+  const ThreadCurrent<FrameHost> current(currentFrame, this);
   api.process(instance, access);
-  currentFrame = outer;
 }
 
-const uint8_t* FrameHost::fetchLine(int32_t channel, int32_t y) {
+const uint8_t* FrameHost::fetchLine(int32_t channel, int32_t y) noexcept {
+  if (currentFrame == nullptr) return nullptr;  // called with no frame under way: nothing to serve
   FrameHost& frame = *currentFrame;
-  frame.countCall(frame.fetches_);
-  if (frame.tracing_) frame.trace_.push_back({HostCall::Fetch, channel, y, {0, 0, 0}});
+  return guardedCallback(frame.failures_, "fetchLine", static_cast<const uint8_t*>(frame.blankLine_.data()),
+                         [&] { return frame.servedLine(channel, y); });
+}
+
+const uint8_t* FrameHost::servedLine(int32_t channel, int32_t y) {
+  countCall(fetches_);
+  if (tracing_) trace_.push_back({HostCall::Fetch, channel, y, {0, 0, 0}});
   if (channel < ChannelRed || channel > ChannelBlue) {
-    frame.violation("fetchLine asked for channel " + std::to_string(channel));
-    return frame.blankLine_.data();
+    violation("fetchLine asked for channel " + std::to_string(channel));
+    return blankLine_.data();
   }
-  if (y < 0 || y >= frame.height_) {
-    frame.violation("fetchLine asked for row " + std::to_string(y) + " of a frame of " +
-                    std::to_string(frame.height_) + " rows");
-    return frame.blankLine_.data();
+  if (y < 0 || y >= height_) {
+    violation("fetchLine asked for row " + std::to_string(y) + " of a frame of " + std::to_string(height_) + " rows");
+    return blankLine_.data();
   }
-  const std::vector<uint8_t>& plane = frame.input_.channel(channel - ChannelRed);
-  if (plane.empty()) return frame.blankLine_.data();
-  return plane.data() + frame.input_.index(0, y);
+  const std::vector<uint8_t>& plane = input_.channel(channel - ChannelRed);
+  if (plane.empty()) return blankLine_.data();
+  return plane.data() + input_.index(0, y);
 }
 
-void FrameHost::storePixel(int32_t x, int32_t y, const uint8_t* rgb) {
+void FrameHost::storePixel(int32_t x, int32_t y, const uint8_t* rgb) noexcept {
+  if (currentFrame == nullptr) return;
   FrameHost& frame = *currentFrame;
-  frame.countCall(frame.stores_);
-  if (frame.tracing_) frame.trace_.push_back({HostCall::Store, x, y, {rgb[0], rgb[1], rgb[2]}});
-  if (x < 0 || x >= frame.width_ || y < 0 || y >= frame.height_) {
-    frame.violation("storePixel at (" + std::to_string(x) + ", " + std::to_string(y) + ") outside a frame of " +
-                    std::to_string(frame.width_) + " x " + std::to_string(frame.height_));
+  guardedCallback(frame.failures_, "storePixel", [&] { frame.takePixel(x, y, rgb); });
+}
+
+void FrameHost::takePixel(int32_t x, int32_t y, const uint8_t* rgb) {
+  countCall(stores_);
+  if (tracing_) trace_.push_back({HostCall::Store, x, y, {rgb[0], rgb[1], rgb[2]}});
+  if (x < 0 || x >= width_ || y < 0 || y >= height_) {
+    violation("storePixel at (" + std::to_string(x) + ", " + std::to_string(y) + ") outside a frame of " +
+              std::to_string(width_) + " x " + std::to_string(height_));
     return;
   }
-  ++frame.storesPerRow_[static_cast<size_t>(y)];
-  const size_t at = frame.output_.index(x, y);
-  frame.output_.red[at] = rgb[0];
-  frame.output_.green[at] = rgb[1];
-  frame.output_.blue[at] = rgb[2];
+  ++storesPerRow_[static_cast<size_t>(y)];
+  const size_t at = output_.index(x, y);
+  output_.red[at] = rgb[0];
+  output_.green[at] = rgb[1];
+  output_.blue[at] = rgb[2];
 }
 
 void FrameHost::countCall(uint64_t& counter) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <abi/pixel_access.h>
+#include "callback_guard.h"
 #include "filter_api.h"
 #include "planar_image.h"
 
@@ -56,9 +57,16 @@ class FrameHost {
   // Rows never stored, in order.
   std::vector<int32_t> rowsNeverStored() const;
 
+  // Calls this host could not serve (it ran out of memory keeping a trace,
+  // say): each returned its safe value to the module instead of throwing.
+  const CallbackFailures& callbackFailures() const { return failures_; }
+
  private:
-  static const uint8_t* fetchLine(int32_t channel, int32_t y);
-  static void storePixel(int32_t x, int32_t y, const uint8_t* rgb);
+  // The callbacks in the PixelAccess table, and the work they guard.
+  static const uint8_t* fetchLine(int32_t channel, int32_t y) noexcept;
+  static void storePixel(int32_t x, int32_t y, const uint8_t* rgb) noexcept;
+  const uint8_t* servedLine(int32_t channel, int32_t y);
+  void takePixel(int32_t x, int32_t y, const uint8_t* rgb);
   void violation(std::string what);
   void countCall(uint64_t& counter);
 
@@ -75,4 +83,5 @@ class FrameHost {
   uint64_t callLimit_ = 0;
   uint64_t violationCount_ = 0;
   std::vector<std::string> violations_;
+  CallbackFailures failures_;
 };

@@ -1,19 +1,19 @@
 #include "host_session.h"
 
 HostSession::HostSession(PanelPresenter& presenter)
-    : outcome_(presenter), messages_(true), panels_(outcome_), lookup_({messages_.service(), panels_.service()}) {}
+    : closing_(presenter), messages_(true), panels_(closing_), lookup_({messages_.service(), panels_.service()}) {}
 
 PanelOutcome HostSession::editSettings(const LoadedModule& module, FilterInstance instance, std::string& error) {
-  outcome_.presented = 0;
+  closing_.presented = 0;
   const int32_t code = module.activatePanel(instance, lookup(), error);
   if (code < 0) return PanelOutcome::Failed;
   if (code != ActivateOk) {
     error = module.path() + ": the panel server refused activation with code " + std::to_string(code);
     return PanelOutcome::Failed;
   }
-  if (outcome_.presented == 0) {
+  if (closing_.presented == 0) {
     error = module.path() + ": the panel server showed no panel";
     return PanelOutcome::Failed;
   }
-  return outcome_.accepted ? PanelOutcome::Accepted : PanelOutcome::Cancelled;
+  return closing_.accepted ? PanelOutcome::Accepted : PanelOutcome::Cancelled;
 }

@@ -30,9 +30,9 @@ class HostSession {
 
  private:
   // Remembers how the last panel was closed.
-  class Outcome : public PanelPresenter {
+  class ClosingRecorder : public PanelPresenter {
    public:
-    explicit Outcome(PanelPresenter& shown) : shown_(shown) {}
+    explicit ClosingRecorder(PanelPresenter& shown) : shown_(shown) {}
     bool present(PanelState& panel) override {
       ++presented;
       accepted = shown_.present(panel);
@@ -45,7 +45,7 @@ class HostSession {
     PanelPresenter& shown_;
   };
 
-  Outcome outcome_;
+  ClosingRecorder closing_;
   MessageLog messages_;
   PanelHost panels_;
   ScopedServiceLookup lookup_;

@@ -24,7 +24,6 @@ class LoadedModule {
 
   const std::string& path() const { return path_; }
   const ModuleRecord& record() const { return *record_; }
-  const ModuleLibrary& library() const { return library_; }
   int32_t startupResult() const { return startupResult_; }
 
   // The entry of the server list with exactly these names, or null.

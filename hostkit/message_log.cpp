@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "callback_guard.h"
+
 namespace {
 
 thread_local MessageLog* currentLog = nullptr;
@@ -12,9 +14,12 @@ std::string text(const char* line) { return line != nullptr ? line : "(null)"; }
 
 const char* HostMessage::kindName() const {
   switch (kind) {
-    case Info: return "info";
-    case Error: return "error";
-    case Warning: return "warning";
+    case Info:
+      return "info";
+    case Error:
+      return "error";
+    case Warning:
+      return "warning";
   }
   return "message";
 }
@@ -27,10 +32,12 @@ struct MessageLogCalls {
   static void keep(HostMessage::Kind kind, const char* firstLine, const char* secondLine) noexcept {
     MessageLog* log = currentLog;
     if (log == nullptr) return;
-    log->messages_.push_back({kind, text(firstLine), text(secondLine)});
-    const HostMessage& message = log->messages_.back();
-    if (log->echo_) std::fputs(message.entry().c_str(), stderr);
-    if (log->listener_) log->listener_(message);
+    guardedCallback(log->failures_, "message", [&] {
+      log->messages_.push_back({kind, text(firstLine), text(secondLine)});
+      const HostMessage& message = log->messages_.back();
+      if (log->echo_) std::fputs(message.entry().c_str(), stderr);
+      if (log->listener_) log->listener_(message);
+    });
   }
   static void showInfo(const char* first, const char* second) noexcept { keep(HostMessage::Info, first, second); }
   static void showError(const char* first, const char* second) noexcept { keep(HostMessage::Error, first, second); }

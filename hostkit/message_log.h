@@ -8,6 +8,8 @@
 
 #include <abi/host_services.h>
 
+#include "callback_guard.h"
+
 struct HostMessage {
   enum Kind { Info, Error, Warning } kind;
   std::string firstLine;
@@ -37,11 +39,16 @@ class MessageLog {
   // show it in its own place, a test can put it in sequence with other calls.
   void onMessage(std::function<void(const HostMessage&)> listener) { listener_ = std::move(listener); }
 
+  // Messages that could not be kept or shown (no memory, a listener that
+  // threw); the module's call returned all the same.
+  const CallbackFailures& callbackFailures() const { return failures_; }
+
  private:
   MessageService service_{};
   bool echo_;
   MessageLog* outer_;
   std::vector<HostMessage> messages_;
   std::function<void(const HostMessage&)> listener_;
+  CallbackFailures failures_;
   friend struct MessageLogCalls;
 };

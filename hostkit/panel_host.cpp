@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "callback_guard.h"
+
 namespace {
 
 thread_local PanelHost* currentHost = nullptr;
@@ -32,7 +34,7 @@ std::string panelRealText(double value) {
 
 // The table's entries: plain functions that find the current host.
 struct PanelHostCalls {
-  static PanelHandle createPanel(const char* title, int32_t word) noexcept {
+  static PanelHandle createPanelBody(const char* title, int32_t word) {
     PanelHost* host = currentHost;
     if (host == nullptr) return nullptr;
     std::string line = "createPanel(" + text(title) + ", " + std::to_string(word) + ")";
@@ -43,12 +45,11 @@ struct PanelHostCalls {
     host->calls_.push_back(line);
     auto panel = std::make_unique<PanelState>();
     panel->title = text(title);
-    panel->createWord = word;
     host->panels_.push_back(std::move(panel));
     return host->panels_.back().get();
   }
 
-  static void destroyPanel(PanelHandle handle) noexcept {
+  static void destroyPanelBody(PanelHandle handle) {
     PanelHost* host = currentHost;
     if (host == nullptr) return;
     auto found = std::find_if(host->panels_.begin(), host->panels_.end(),
@@ -61,7 +62,7 @@ struct PanelHostCalls {
     host->panels_.erase(found);
   }
 
-  static int32_t openPanel(PanelHandle handle, int32_t flags) noexcept {
+  static int32_t openPanelBody(PanelHandle handle, int32_t flags) {
     PanelHost* host = currentHost;
     if (host == nullptr) return 0;
     PanelState* panel = host->findPanel(handle);
@@ -69,20 +70,20 @@ struct PanelHostCalls {
       host->calls_.push_back("openPanel(unknown panel, " + std::to_string(flags) + ") -> 0");
       return 0;
     }
-    panel->openFlags = flags;
     const bool accepted = host->presenter_.present(*panel);
     host->calls_.push_back("openPanel(" + std::to_string(flags) + ") -> " + (accepted ? "1" : "0"));
     return accepted ? 1 : 0;
   }
 
-  static PanelControl* addControl(PanelHandle handle, const char* typeName, ControlDescriptor* descriptor,
-                                  const char* label) noexcept {
+  static PanelControl* addControlBody(PanelHandle handle, const char* typeName, ControlDescriptor* descriptor,
+                                      const char* label) {
     PanelHost* host = currentHost;
     if (host == nullptr) return nullptr;
     PanelState* panel = host->findPanel(handle);
     if (panel == nullptr || descriptor == nullptr) {
-      host->calls_.push_back("addControl(" + text(typeName) + ", " + (panel == nullptr ? "unknown panel" : "null descriptor") +
-                             ", " + text(label) + ") -> null");
+      host->calls_.push_back("addControl(" + text(typeName) + ", " +
+                             (panel == nullptr ? "unknown panel" : "null descriptor") + ", " + text(label) +
+                             ") -> null");
       return nullptr;
     }
     auto state = std::make_unique<PanelControlState>();
@@ -99,7 +100,7 @@ struct PanelHostCalls {
     if (descriptor->type == DescChoice) {
       state->choiceFlag = descriptor->choiceFlag;
       described += " [";
-      for (size_t i = 0; descriptor->items != nullptr && descriptor->items[i] != nullptr && i < kMostChoices; ++i) {
+      for (size_t i = 0; descriptor->items != nullptr && i < kMostChoices && descriptor->items[i] != nullptr; ++i) {
         state->choices.emplace_back(descriptor->items[i]);
         described += (i == 0 ? "" : "|") + state->choices.back();
       }
@@ -110,11 +111,12 @@ struct PanelHostCalls {
     return &panel->controls.back()->control;
   }
 
-  static PanelControl* nextControl(PanelHandle handle, PanelControl* control) noexcept {
+  static PanelControl* nextControlBody(PanelHandle handle, PanelControl* control) {
     PanelHost* host = currentHost;
     if (host == nullptr) return nullptr;
     PanelState* panel = host->findPanel(handle);
-    std::string line = "nextControl(" + (control == nullptr ? std::string("0") : controlName(host->findControl(control)));
+    std::string line =
+        "nextControl(" + (control == nullptr ? std::string("0") : controlName(host->findControl(control)));
     if (panel == nullptr) {
       host->calls_.push_back(line + ", unknown panel) -> null");
       return nullptr;
@@ -126,7 +128,8 @@ struct PanelHostCalls {
     } else {
       auto found = std::find_if(panel->controls.begin(), panel->controls.end(),
                                 [&](const std::unique_ptr<PanelControlState>& c) { return &c->control == control; });
-      next = found == panel->controls.end() ? panel->controls.size() : static_cast<size_t>(found - panel->controls.begin()) + 1;
+      next = found == panel->controls.end() ? panel->controls.size()
+                                            : static_cast<size_t>(found - panel->controls.begin()) + 1;
     }
     const PanelFaults& faults = host->faults_;
     const bool faulted = faults.nextControlNullAfter >= 0 && host->walkedInThisWalk_ >= faults.nextControlNullAfter &&
@@ -141,7 +144,7 @@ struct PanelHostCalls {
     return &found.control;
   }
 
-  static int32_t setValue(PanelControl* control, int32_t attribute, PanelValue* value) noexcept {
+  static int32_t setValueBody(PanelControl* control, int32_t attribute, PanelValue* value) {
     PanelHost* host = currentHost;
     if (host == nullptr) return 0;
     PanelControlState* state = host->findControl(control);
@@ -162,7 +165,7 @@ struct PanelHostCalls {
     return 1;
   }
 
-  static int32_t getValue(PanelControl* control, int32_t attribute, PanelValue* value) noexcept {
+  static int32_t getValueBody(PanelControl* control, int32_t attribute, PanelValue* value) {
     PanelHost* host = currentHost;
     if (host == nullptr) return 0;
     PanelControlState* state = host->findControl(control);
@@ -179,10 +182,55 @@ struct PanelHostCalls {
     return 1;
   }
 
+  // The table's entries: each runs its body behind the firewall.
+  static PanelHandle createPanel(const char* title, int32_t word) noexcept {
+    if (currentHost == nullptr) return nullptr;
+    return guardedCallback(currentHost->failures_, "createPanel", static_cast<PanelHandle>(nullptr),
+                           [&] { return createPanelBody(title, word); });
+  }
+
+  static void destroyPanel(PanelHandle handle) noexcept {
+    if (currentHost != nullptr)
+      guardedCallback(currentHost->failures_, "destroyPanel", [&] { destroyPanelBody(handle); });
+  }
+
+  static int32_t openPanel(PanelHandle handle, int32_t flags) noexcept {
+    if (currentHost == nullptr) return 0;
+    return guardedCallback(currentHost->failures_, "openPanel", static_cast<int32_t>(0),
+                           [&] { return openPanelBody(handle, flags); });
+  }
+
+  static PanelControl* addControl(PanelHandle handle, const char* typeName, ControlDescriptor* descriptor,
+                                  const char* label) noexcept {
+    if (currentHost == nullptr) return nullptr;
+    return guardedCallback(currentHost->failures_, "addControl", static_cast<PanelControl*>(nullptr),
+                           [&] { return addControlBody(handle, typeName, descriptor, label); });
+  }
+
+  static PanelControl* nextControl(PanelHandle handle, PanelControl* control) noexcept {
+    if (currentHost == nullptr) return nullptr;
+    return guardedCallback(currentHost->failures_, "nextControl", static_cast<PanelControl*>(nullptr),
+                           [&] { return nextControlBody(handle, control); });
+  }
+
+  static int32_t setValue(PanelControl* control, int32_t attribute, PanelValue* value) noexcept {
+    if (currentHost == nullptr) return 0;
+    return guardedCallback(currentHost->failures_, "setValue", static_cast<int32_t>(0),
+                           [&] { return setValueBody(control, attribute, value); });
+  }
+
+  static int32_t getValue(PanelControl* control, int32_t attribute, PanelValue* value) noexcept {
+    if (currentHost == nullptr) return 0;
+    return guardedCallback(currentHost->failures_, "getValue", static_cast<int32_t>(0),
+                           [&] { return getValueBody(control, attribute, value); });
+  }
+
   // Entries the module is not meant to call; a call is logged, not crashed on.
   template <int Entry>
   static int32_t unusedEntry() noexcept {
-    if (currentHost != nullptr) currentHost->calls_.push_back("entry " + std::to_string(Entry) + " called");
+    if (currentHost != nullptr)
+      guardedCallback(currentHost->failures_, "unused entry",
+                      [] { currentHost->calls_.push_back("entry " + std::to_string(Entry) + " called"); });
     return 0;
   }
 };

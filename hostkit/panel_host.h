@@ -10,6 +10,8 @@
 
 #include <abi/panel_service.h>
 
+#include "callback_guard.h"
+
 // One control as the module added it, with its current value.
 struct PanelControlState {
   PanelControl control;  // what the module holds; hostData points back here
@@ -28,8 +30,6 @@ struct PanelControlState {
 
 struct PanelState {
   std::string title;
-  int32_t createWord = 0;  // createPanel's second word
-  int32_t openFlags = 0;   // the flag word of the openPanel under way
   std::vector<std::unique_ptr<PanelControlState>> controls;
 };
 
@@ -81,6 +81,10 @@ class PanelHost {
   // Panels created and not yet destroyed.
   int livePanels() const { return static_cast<int>(panels_.size()); }
 
+  // Calls the service could not serve (no memory, a presenter that threw):
+  // each returned its safe value to the module instead.
+  const CallbackFailures& callbackFailures() const { return failures_; }
+
  private:
   PanelState* findPanel(PanelHandle panel) const;
   PanelControlState* findControl(const PanelControl* control) const;
@@ -93,6 +97,7 @@ class PanelHost {
   std::vector<std::unique_ptr<PanelState>> panels_;
   int walk_ = 0;            // walks started so far
   int walkedInThisWalk_ = 0;
+  CallbackFailures failures_;
   friend struct PanelHostCalls;
 };
 

@@ -26,7 +26,7 @@ std::string SceneRecord::text() const {
   return std::string(bytes_.begin(), end);
 }
 
-int32_t SceneRecord::read(void* privateData, char* buffer, int32_t length) {
+int32_t SceneRecord::read(void* privateData, char* buffer, int32_t length) noexcept {
   auto& record = *static_cast<SceneRecord*>(privateData);
   ++record.readCalls_;
   record.lastLength_ = length;
@@ -35,7 +35,7 @@ int32_t SceneRecord::read(void* privateData, char* buffer, int32_t length) {
   return count;
 }
 
-int32_t SceneRecord::write(void* privateData, const char* buffer, int32_t length) {
+int32_t SceneRecord::write(void* privateData, const char* buffer, int32_t length) noexcept {
   auto& record = *static_cast<SceneRecord*>(privateData);
   ++record.writeCalls_;
   record.lastLength_ = length;

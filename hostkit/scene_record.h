@@ -34,8 +34,9 @@ class SceneRecord {
   int32_t lastLength() const { return lastLength_; }
 
  private:
-  static int32_t read(void* privateData, char* buffer, int32_t length);
-  static int32_t write(void* privateData, const char* buffer, int32_t length);
+  // The context's callbacks: copies only, nothing that can throw.
+  static int32_t read(void* privateData, char* buffer, int32_t length) noexcept;
+  static int32_t write(void* privateData, const char* buffer, int32_t length) noexcept;
 
   Bytes bytes_{};
   int32_t delivered_ = SETTINGS_RECORD_BYTES;

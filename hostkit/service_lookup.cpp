@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "callback_guard.h"
+
 namespace {
 
 thread_local ScopedServiceLookup* currentLookup = nullptr;
@@ -12,7 +14,10 @@ struct ServiceLookupCalls {
   static void* answer(const char* name, int32_t mode) noexcept {
     ScopedServiceLookup* scope = currentLookup;
     if (scope == nullptr) return nullptr;
-    scope->lookups_.push_back(std::string(name != nullptr ? name : "(null)") + "/" + std::to_string(mode));
+    // Logging the lookup may fail; answering it cannot.
+    guardedCallback(scope->failures_, "lookupService", [&] {
+      scope->lookups_.push_back(std::string(name != nullptr ? name : "(null)") + "/" + std::to_string(mode));
+    });
     if (name == nullptr) return nullptr;
     // The tables are the host's; the module only reads them.
     if (std::strcmp(name, SERVICE_MESSAGES) == 0) return const_cast<MessageService*>(scope->services_.messages);

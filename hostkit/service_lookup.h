@@ -8,6 +8,8 @@
 #include <abi/host_services.h>
 #include <abi/panel_service.h>
 
+#include "callback_guard.h"
+
 struct HostServiceSet {
   const MessageService* messages = nullptr;  // "Info Messages", or missing
   const PanelService* panels = nullptr;      // "LWPanelServices", or missing
@@ -30,11 +32,12 @@ class ScopedServiceLookup {
   // Names looked up since this was installed, with their modes, in order:
   // "Info Messages/0".
   const std::vector<std::string>& lookups() const { return lookups_; }
-  int lookupCount() const { return static_cast<int>(lookups_.size()); }
+  const CallbackFailures& callbackFailures() const { return failures_; }
 
  private:
   HostServiceSet services_;
   ScopedServiceLookup* outer_;
   std::vector<std::string> lookups_;
+  CallbackFailures failures_;
   friend struct ServiceLookupCalls;
 };

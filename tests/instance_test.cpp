@@ -62,7 +62,15 @@ TEST_P(InstanceCopy, OntoItselfChangesNothing) {
   EXPECT_EQ(savedText(instance.get()), GetParam().sourceText);
 }
 
-TEST(Instance, DestroyOfNullDoesNothing) { filterApi().destroy(nullptr); }
+TEST(Instance, DestroyOfNullDoesNothing) {
+  ScopedInstance kept(filterApi());
+  const Settings settings{6, 1, 2, 0.5, 0.25};
+  configure(kept.get(), settings);
+  filterApi().destroy(nullptr);
+  expectSameSettings(instanceRecordOf(kept.get()), settings);
+  ScopedInstance fresh(filterApi());
+  expectSameSettings(instanceRecordOf(fresh.get()), kDefaultSettings);
+}
 
 TEST(Instance, ManyLiveAtOnceAndStayApart) {
   std::vector<FilterInstance> instances;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <ostream>
 #include <utility>
 #include <string>
@@ -400,3 +401,42 @@ TEST(ScriptedPanel, NamesTheAnswersItCouldNotGive) {
 }
 
 }  // namespace
+
+// The host's services stand between the module and C++: a service of ours
+// that throws reaches the module as a plain return, and the host keeps the
+// failure to report.
+class ThrowingPresenter : public PanelPresenter {
+ public:
+  bool present(PanelState&) override { throw std::runtime_error("the terminal went away"); }
+};
+
+TEST(HostFirewall, APresenterThatThrowsIsACancelledPanelToTheModule) {
+  MessageLog log;
+  ThrowingPresenter presenter;
+  PanelHost host(presenter);
+  ScopedServiceLookup lookup({log.service(), host.service()});
+  ScopedInstance instance(filterApi());
+  configure(instance.get(), kEdited);
+  std::string error;
+  EXPECT_EQ(moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error), ActivateOk);
+  expectSameSettings(instanceRecordOf(instance.get()), kEdited);
+  EXPECT_EQ(host.livePanels(), 0);
+  EXPECT_EQ(host.callbackFailures().count(), 1u);
+  EXPECT_STREQ(host.callbackFailures().first(), "openPanel: the terminal went away");
+}
+
+TEST(HostFirewall, AMessageListenerThatThrowsLeavesTheAcceptanceWhole) {
+  MessageLog log;
+  log.onMessage([](const HostMessage&) { throw std::runtime_error("no room for the message"); });
+  ScriptedPanel panel;
+  panel.set(kDarkness, 150.0);
+  PanelHost host(panel);
+  ScopedServiceLookup lookup({log.service(), host.service()});
+  ScopedInstance instance(filterApi());
+  configure(instance.get(), kDefaultSettings);
+  std::string error;
+  EXPECT_EQ(moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error), ActivateOk);
+  EXPECT_EQ(instanceRecordOf(instance.get()).darkFactor, 0.0);
+  EXPECT_EQ(log.callbackFailures().count(), 1u);
+  EXPECT_STREQ(log.callbackFailures().first(), "message: no room for the message");
+}
