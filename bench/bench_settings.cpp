@@ -10,7 +10,7 @@ const char* const kSoftenNames[] = {"none", "above", "below", "both"};
 
 }  // namespace
 
-std::string caseLabel(const BenchSettings& settings) {
+std::string caseLabel(const Settings& settings) {
   const bool named = settings.softenMode >= 0 && settings.softenMode <= 3;
   char label[64];
   std::snprintf(label, sizeof label, "%s/t%d/b%g", named ? kSoftenNames[settings.softenMode] : "other",
@@ -18,7 +18,7 @@ std::string caseLabel(const BenchSettings& settings) {
   return label;
 }
 
-std::string recordText(const BenchSettings& settings) {
+std::string recordText(const Settings& settings) {
   char text[SETTINGS_RECORD_BYTES];
   std::snprintf(text, sizeof text, "%d %d %d %g %g", static_cast<int>(settings.stepSize),
                 static_cast<int>(settings.softenMode), static_cast<int>(settings.thickness), settings.darkFactor,
@@ -26,7 +26,7 @@ std::string recordText(const BenchSettings& settings) {
   return text;
 }
 
-bool configure(const FilterApi& api, FilterInstance instance, const BenchSettings& settings) {
+bool configure(const FilterApi& api, FilterInstance instance, const Settings& settings) {
   const std::string text = recordText(settings);
   loadSettingsRecord(api, instance, SceneRecord(text));
   return SceneRecord(saveSettingsRecord(api, instance)).text() == text;

@@ -26,7 +26,7 @@ inline RowLines fetchRow(const PixelAccess& access, int64_t y) {
 // plain row before them or reaching past the last row are skipped, as in
 // the module.
 template <class Rows>
-void walkFrame(const BenchSettings& settings, const PixelAccess& access, Rows& rows) {
+void walkFrame(const Settings& settings, const PixelAccess& access, Rows& rows) {
   const int64_t height = access.height;
   const int64_t step = settings.stepSize;
   const int64_t thickness = settings.thickness;

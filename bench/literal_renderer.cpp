@@ -13,7 +13,7 @@ uint8_t boost(int32_t v, double boostFactor) {
 
 class FormulaRows {
  public:
-  FormulaRows(const PixelAccess& access, const BenchSettings& settings)
+  FormulaRows(const PixelAccess& access, const Settings& settings)
       : store_(access.storePixel), width_(access.width), dark_(settings.darkFactor), boost_(settings.boostFactor) {}
 
   void plain(int32_t y, const RowLines& in) const {
@@ -56,7 +56,7 @@ class FormulaRows {
 }  // namespace
 
 void literalProcess(FilterInstance instance, const PixelAccess* access) {
-  const auto& settings = *static_cast<const BenchSettings*>(instance);
+  const auto& settings = *static_cast<const Settings*>(instance);
   FormulaRows rows(*access, settings);
   walkFrame(settings, *access, rows);
 }

@@ -4,6 +4,6 @@
 
 #include <abi/filter_table.h>
 
-// A process operation; instance is a const BenchSettings*. Factors whose
+// A process operation; instance is a const Settings*. Factors whose
 // products leave the 32-bit range are outside what it computes.
 void literalProcess(FilterInstance instance, const PixelAccess* access);

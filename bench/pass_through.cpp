@@ -33,5 +33,5 @@ class CopiedRows {
 
 void passThroughProcess(FilterInstance instance, const PixelAccess* access) {
   CopiedRows rows(*access);
-  walkFrame(*static_cast<const BenchSettings*>(instance), *access, rows);
+  walkFrame(*static_cast<const Settings*>(instance), *access, rows);
 }

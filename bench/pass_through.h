@@ -5,5 +5,5 @@
 
 #include <abi/filter_table.h>
 
-// A process operation; instance is a const BenchSettings*.
+// A process operation; instance is a const Settings*.
 void passThroughProcess(FilterInstance instance, const PixelAccess* access);

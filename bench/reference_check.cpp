@@ -51,9 +51,9 @@ PlanarImage processedWith(void (*process)(FilterInstance, const PixelAccess*), F
 
 }  // namespace
 
-bool referencesMatchModule(const FilterApi& module, FilterInstance instance, const BenchSettings& settings,
+bool referencesMatchModule(const FilterApi& module, FilterInstance instance, const Settings& settings,
                            const PlanarImage& frame, std::string& difference) {
-  auto* const asInstance = const_cast<BenchSettings*>(&settings);
+  auto* const asInstance = const_cast<Settings*>(&settings);
   // Odd sizes: the last rows fall inside a band, and no row count divides.
   const PlanarImage small = renderedScene(67, 29);
   const std::vector<HostCall> expected = traceOf(module, instance, small);

@@ -11,5 +11,5 @@
 
 // Compares the full host-call traces on a small frame and the outputs on
 // frame. Returns false with what differs first.
-bool referencesMatchModule(const FilterApi& module, FilterInstance instance, const BenchSettings& settings,
+bool referencesMatchModule(const FilterApi& module, FilterInstance instance, const Settings& settings,
                            const PlanarImage& frame, std::string& difference);

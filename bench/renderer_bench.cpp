@@ -34,13 +34,13 @@ struct Frame {
 
 // Every soften mode, a band of one row and of stepSize - 1 rows, no boost
 // and a boost of 20 %; the rest at the defaults.
-std::vector<BenchSettings> measuredSettings() {
-  std::vector<BenchSettings> all;
-  const BenchSettings defaults;
+std::vector<Settings> measuredSettings() {
+  std::vector<Settings> all;
+  const Settings defaults;
   for (int32_t mode : {3, 0, 1, 2})
     for (int32_t thickness : {1, defaults.stepSize - 1})
       for (double boost : {0.0, 0.2}) {
-        BenchSettings settings;
+        Settings settings;
         settings.softenMode = mode;
         settings.thickness = thickness;
         settings.boostFactor = boost;
@@ -49,8 +49,8 @@ std::vector<BenchSettings> measuredSettings() {
   return all;
 }
 
-bool isDefault(const BenchSettings& s) {
-  const BenchSettings d;
+bool isDefault(const Settings& s) {
+  const Settings d;
   return s.stepSize == d.stepSize && s.softenMode == d.softenMode && s.thickness == d.thickness &&
          s.darkFactor == d.darkFactor && s.boostFactor == d.boostFactor;
 }
@@ -128,9 +128,9 @@ int main(int argc, char** argv) {
     frames.push_back({std::to_string(width) + "x" + std::to_string(height), renderedScene(width, height),
                       PlanarImage(width, height)});
 
-  const std::vector<BenchSettings> settings = measuredSettings();
+  const std::vector<Settings> settings = measuredSettings();
   std::vector<std::unique_ptr<ScopedInstance>> instances;
-  for (const BenchSettings& s : settings) {
+  for (const Settings& s : settings) {
     instances.push_back(std::make_unique<ScopedInstance>(api));
     if (instances.back()->get() == nullptr) {
       std::fprintf(stderr, "renderer_bench: the module's create returned null\n");
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < settings.size(); ++i) {
       const size_t row =
           report.addRow({frame.name, caseLabel(settings[i]), isDefault(settings[i]), &frame == &frames.back()});
-      auto* const benchSettings = const_cast<BenchSettings*>(&settings[i]);
+      auto* const benchSettings = const_cast<Settings*>(&settings[i]);
       const struct {
         const char* name;
         Filter filter;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz_failure.h"
-#include "instance_settings.h"
+#include <tests/support/settings_mirror.h>
 #include "linked_module.h"
 #include <hostkit/scene_record.h>
 
@@ -56,7 +56,7 @@ Settings loadFresh(const FilterApi& api, GuardedRecord& record, FilterInstance i
   const LoadContext context = record.context();
   FUZZ_CHECK(api.load(into, context) == 0, "load did not return 0");
   FUZZ_CHECK(record.reads() == 1, "load called read %d times", record.reads());
-  return heldSettings(into);
+  return instanceRecordOf(into);
 }
 
 SceneRecord::Bytes saveChecked(const FilterApi& api, FilterInstance instance) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_failure.h"
-#include "instance_settings.h"
+#include <tests/support/settings_mirror.h>
 #include "linked_module.h"
 #include <hostkit/message_log.h>
 #include <hostkit/panel_host.h>
@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PanelInput input = decodePanelInput(data, size);
   const FilterApi& api = linkedFilterApi();
   ScopedInstance instance(api);
-  putSettings(instance.get(), input.instance);
-  const Settings before = heldSettings(instance.get());
+  putInstanceRecord(instance.get(), input.instance);
+  const Settings before = instanceRecordOf(instance.get());
 
   MessageLog log;
   FuzzUser user(input);
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {input.messagesMissing ? nullptr : log.service(), input.panelsMissing ? nullptr : host.service()});
   const int32_t result = linkedServer(CLASS_IMAGE_FILTER_PANEL)
                              .activate(HOST_INTERFACE_VERSION, ScopedServiceLookup::lookup(), instance.get(), nullptr);
-  const Settings after = heldSettings(instance.get());
+  const Settings after = instanceRecordOf(instance.get());
   const std::string held = describe(before) + " became " + describe(after);
 
   FUZZ_CHECK(result == ActivateOk || result == ActivateBadService, "activation returned %d", result);

@@ -8,7 +8,7 @@
 
 #include <hostkit/frame_host.h>
 #include "fuzz_failure.h"
-#include "instance_settings.h"
+#include <tests/support/settings_mirror.h>
 #include "linked_module.h"
 #include "process_input.h"
 #include <tests/support/reference_renderer.h>
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const FilterApi& api = linkedFilterApi();
   ScopedInstance instance(api);
-  putSettings(instance.get(), settings);
+  putInstanceRecord(instance.get(), settings);
   FrameHost module(image, input.width, input.height);
   module.recordTrace(true);
   module.limitCalls(callBudget(input.width, input.height));
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<int32_t> unstored = module.rowsNeverStored();
   FUZZ_CHECK(unstored.empty(), "row %d never stored; %s", unstored.front(), frame.c_str());
   FUZZ_CHECK(samePixels(image, untouched), "the input frame changed; %s", frame.c_str());
-  FUZZ_CHECK(sameBits(heldSettings(instance.get()), settings), "the instance changed; %s", frame.c_str());
+  FUZZ_CHECK(sameBits(instanceRecordOf(instance.get()), settings), "the instance changed; %s", frame.c_str());
 
   FrameHost model(image, input.width, input.height);
   model.recordTrace(true);

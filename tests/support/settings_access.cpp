@@ -37,20 +37,12 @@ std::string exactRealText(double value) {
   return text.substr(0, marker + 1) + (negative ? "-" : "") + exponent;
 }
 
-// The instance as the module keeps it, for what no record text carries.
-struct InstanceRecord {
-  int32_t stepSize;
-  int32_t softenMode;
-  int32_t thickness;
-  double darkFactor;
-  double boostFactor;
-};
-
 // NaN alone has no record text: it is written into the instance record.
 void putNanFactorsIntoInstanceRecord(FilterInstance instance, const Settings& settings) {
-  auto* record = static_cast<InstanceRecord*>(instance);
-  if (std::isnan(settings.darkFactor)) record->darkFactor = settings.darkFactor;
-  if (std::isnan(settings.boostFactor)) record->boostFactor = settings.boostFactor;
+  Settings record = instanceRecordOf(instance);
+  if (std::isnan(settings.darkFactor)) record.darkFactor = settings.darkFactor;
+  if (std::isnan(settings.boostFactor)) record.boostFactor = settings.boostFactor;
+  putInstanceRecord(instance, record);
 }
 
 bool readInteger(const std::string& text, int32_t& value) {
@@ -110,9 +102,4 @@ Settings settingsOf(FilterInstance instance) {
                     readReal(words[3], settings.darkFactor) && readReal(words[4], settings.boostFactor);
   if (!read) ADD_FAILURE() << "the saved record \"" << text << "\" does not read as three integers and two reals";
   return settings;
-}
-
-Settings instanceRecordOf(FilterInstance instance) {
-  const auto* record = static_cast<const InstanceRecord*>(instance);
-  return {record->stepSize, record->softenMode, record->thickness, record->darkFactor, record->boostFactor};
 }

@@ -7,16 +7,7 @@
 
 #include <hostkit/filter_api.h>
 
-struct Settings {
-  int32_t stepSize = 4;
-  int32_t softenMode = 3;
-  int32_t thickness = 1;
-  double darkFactor = 0.75;
-  double boostFactor = 0.0;
-};
-
-// The module's defaults.
-inline constexpr Settings kDefaultSettings{};
+#include "settings_mirror.h"
 
 // The record text that loads back as exactly these settings, reals bit for
 // bit; a NaN, which no text reads as, is written "0".
@@ -31,7 +22,3 @@ void configure(FilterInstance instance, const Settings& settings);
 // a NaN as 0. The running test fails when the saved text does not read as
 // five numbers.
 Settings settingsOf(FilterInstance instance);
-
-// The instance record read directly, reals bit for bit: only for checks of
-// bits below the six digits that the saved record shows.
-Settings instanceRecordOf(FilterInstance instance);
