@@ -1,6 +1,10 @@
 // The order in which the filter visits rows and calls the host, apart from
 // what it stores: the references below make the module's exact sequence of
 // fetchLine and storePixel calls and differ only in the values they store.
+// It is written apart from the renderer's own walk on purpose: the benchmark
+// drives the built module file alone, and checks this walk against the
+// module's calls one by one before timing; a shared walk would make that
+// check hold by construction and would time the module against itself.
 #pragma once
 
 #include <cstdint>
