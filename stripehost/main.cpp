@@ -21,6 +21,7 @@ const Command kCommands[] = {
     {"panel", runPanel, "edit a settings file in the module's options panel"},
     {"info", runInfo, "show the module record, its servers and default settings"},
     {"check", runCheck, "validate a module file against the host contract"},
+    {"preview", runPreview, "tune the settings by eye on frames in a browser page"},
 };
 
 void usage(std::FILE* to) {

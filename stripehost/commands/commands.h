@@ -12,3 +12,4 @@ int runRender(const CommandArgs& args);
 int runPanel(const CommandArgs& args);
 int runInfo(const CommandArgs& args);
 int runCheck(const CommandArgs& args);
+int runPreview(const CommandArgs& args);

@@ -3,14 +3,9 @@
 #include <cmath>
 #include <map>
 
-namespace {
+#include "panel_labels.h"
 
-// The module's labels and choice items, as its panel shows them.
-constexpr const char* kThicknessLabel = "Line Thickness:";
-constexpr const char* kStepsLabel = "Line Steps:";
-constexpr const char* kSoftenLabel = "Soften Line:";
-constexpr const char* kDarknessLabel = "Darkness of lines %:";
-constexpr const char* kBoostLabel = "Boost brightness  %:";
+namespace {
 
 const std::map<std::string, std::string> kSoftenItems = {
     {"none", "(None)"}, {"above", "Above"}, {"below", "Below"}, {"both", "Both"}};

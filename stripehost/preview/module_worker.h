@@ -1,0 +1,90 @@
+// The module behind the preview page, on a thread of its own: the host's
+// services answer the thread that installed them, so every call into the
+// module (panel, process, save) is made there, one at a time. Requests
+// from the server's threads wait for their answer; a render asked for
+// while another waits its turn replaces it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "page_values.h"
+
+struct PreviewFrame {
+  std::string name;        // as the frame picker shows it
+  std::string path;        // empty for the built-in frame
+  std::string exportPath;  // where Export writes it
+};
+
+struct PreviewSetup {
+  std::string modulePath;
+  std::vector<PreviewFrame> frames;
+  std::string settingsPath;
+  std::vector<std::string> inputPaths;  // never written
+};
+
+// A frame for the page: width, height and RGBA bytes, opaque.
+struct PagePicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+struct RenderAnswer {
+  enum Kind { Drawn, Superseded, Failed } kind = Failed;
+  PagePicture picture;
+  std::string controlsJson;  // the values the module's panel now shows
+  std::string messagesJson;  // what the module said while taking the values
+  std::string error;
+};
+
+struct WriteAnswer {
+  bool written = false;
+  std::string message;
+  std::string path;
+};
+
+class ModuleWorker {
+ public:
+  ModuleWorker() = default;
+  ~ModuleWorker();
+  ModuleWorker(const ModuleWorker&) = delete;
+  ModuleWorker& operator=(const ModuleWorker&) = delete;
+
+  // Loads the module and the settings on the worker's thread; false with a
+  // message naming the file when it cannot.
+  bool start(PreviewSetup setup, std::string& error);
+  void stop();
+
+  // The page's first view: frames, controls as shown, the files it writes.
+  std::string stateJson();
+  bool before(size_t frame, PagePicture& picture, std::string& error);
+  RenderAnswer render(size_t frame, const PageValues& values);
+  WriteAnswer saveSettings();
+  WriteAnswer exportFrame(size_t frame);
+
+ private:
+  struct Job {
+    std::function<void()> run;
+    std::function<void()> cancel;  // answers a job that will not run
+    bool supersedable = false;     // a render: a later one replaces it while it waits
+  };
+  struct Session;
+
+  void submit(Job job);
+  void loop();
+
+  PreviewSetup setup_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;
+  Session* session_ = nullptr;  // lives on the worker's thread
+};

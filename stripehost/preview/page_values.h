@@ -1,0 +1,33 @@
+// The five panel values as the preview page sends them, in the panel's own
+// units, checked before any of them reaches the module: a value that is not
+// a number, or one far outside anything a frame can show, is refused with a
+// message for the page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+struct PageValues {
+  int32_t thickness = 0;
+  int32_t steps = 0;
+  int32_t soften = 0;  // position in the choice list, 0 to 3
+  double darkness = 0;  // percent
+  double boost = 0;     // percent
+};
+
+// The bounds: past them no frame looks any different, so a larger value is
+// a slip of the keyboard. Darkness above 100 % is within them on purpose:
+// the module's own rule caps it and says so.
+inline constexpr int32_t kMostRows = 65536;
+inline constexpr double kMostPercent = 10000.0;
+inline constexpr size_t kLongestValueText = 32;
+
+// field(name) gives the text sent for one value, or null when none was.
+// Returns the values, or nothing with refusal set to what the page shows.
+std::optional<PageValues> parsePageValues(const std::function<const std::string*(const char*)>& field,
+                                          std::string& refusal);
+
+// A frame index from the page; nothing when it is not one of count.
+std::optional<size_t> parseFrameIndex(const std::string* text, size_t count);

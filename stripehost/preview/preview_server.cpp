@@ -1,0 +1,232 @@
+#include "preview_server.h"
+
+#include <httplib.h>
+#include <sys/random.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "json_text.h"
+#include "module_worker.h"
+#include "page_assets.h"
+#include "page_values.h"
+
+namespace {
+
+// Nothing the page loads comes from elsewhere, and nothing runs inline.
+constexpr const char* kContentPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+// The largest request body the page sends is five short numbers.
+constexpr size_t kLongestBody = 1024;
+
+std::string randomToken() {
+  unsigned char bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) throw std::runtime_error(std::string("no random token: ") + std::strerror(errno));
+    got += static_cast<size_t>(n);
+  }
+  std::string token;
+  for (const unsigned char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    token += hex;
+  }
+  return token;
+}
+
+// Compares every byte, so the time taken tells nothing about the token.
+bool sameToken(const std::string& given, const std::string& token) {
+  if (given.size() != token.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < token.size(); ++i)
+    difference = static_cast<unsigned char>(difference | (given[i] ^ token[i]));
+  return difference == 0;
+}
+
+void refuse(httplib::Response& response, int status, const std::string& why) {
+  response.status = status;
+  response.set_content("stripehost preview: " + why + "\n", "text/plain; charset=utf-8");
+}
+
+// The page reads a picture as: 4 bytes of little-endian JSON length, the
+// JSON, then width x height x 4 RGBA bytes.
+void sendPicture(httplib::Response& response, const std::string& json, const PagePicture& picture) {
+  std::string body;
+  body.reserve(4 + json.size() + picture.rgba.size());
+  const auto length = static_cast<uint32_t>(json.size());
+  for (int shift = 0; shift < 32; shift += 8) body += static_cast<char>((length >> shift) & 0xff);
+  body += json;
+  body.append(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size());
+  response.set_content(body, "application/octet-stream");
+}
+
+std::string pictureJson(const PagePicture& picture) {
+  return "\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height);
+}
+
+std::string writeJson(const WriteAnswer& answer) {
+  return "{\"written\":" + std::string(answer.written ? "true" : "false") + ",\"message\":" +
+         jsonString(answer.message) + ",\"path\":" + jsonString(answer.path) + "}";
+}
+
+}  // namespace
+
+struct PreviewServer::Routes {
+  ModuleWorker& worker;
+  size_t frameCount;
+  std::string token = randomToken();
+  int port = 0;
+  httplib::Server server;
+
+  Routes(ModuleWorker& w, size_t count) : worker(w), frameCount(count) {}
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+  // Every request, before anything else is read of it.
+  bool admitted(const httplib::Request& request, httplib::Response& response) const {
+    if (request.get_header_value("Host") != "127.0.0.1:" + std::to_string(port)) {
+      refuse(response, 403, "this server answers only to the Host 127.0.0.1:" + std::to_string(port));
+      return false;
+    }
+    if (request.get_param_value_count("token") != 1 || !sameToken(request.get_param_value("token"), token)) {
+      refuse(response, 403, "the address lacks this server's token");
+      return false;
+    }
+    if (request.has_header("Origin") && request.get_header_value("Origin") != origin()) {
+      refuse(response, 403, "requests from other origins are refused");
+      return false;
+    }
+    return true;
+  }
+
+  static const std::string* field(const httplib::Request& request, const char* name, std::string& holder) {
+    if (request.get_param_value_count(name) != 1) return nullptr;
+    holder = request.get_param_value(name);
+    return &holder;
+  }
+
+  std::optional<size_t> frameOf(const httplib::Request& request) const {
+    std::string text;
+    return parseFrameIndex(field(request, "frame", text), frameCount);
+  }
+
+  void install() {
+    server.set_payload_max_length(kLongestBody);
+    server.set_keep_alive_max_count(1000);
+    server.set_tcp_nodelay(true);
+    // SO_REUSEADDR alone: httplib's default also sets SO_REUSEPORT, which
+    // would let another program of this user bind the same port beside us.
+    server.set_socket_options([](socket_t socket) {
+      const int yes = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server.set_default_headers({{"Content-Security-Policy", kContentPolicy},
+                                {"X-Content-Type-Options", "nosniff"},
+                                {"Referrer-Policy", "no-referrer"},
+                                {"Cache-Control", "no-store"},
+                                {"X-Frame-Options", "DENY"},
+                                {"Cross-Origin-Resource-Policy", "same-origin"}});
+    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      return admitted(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                         : httplib::Server::HandlerResponse::Handled;
+    });
+
+    server.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+      std::string page(kPageHtml.bytes, kPageHtml.size);
+      for (size_t at = page.find("{{token}}"); at != std::string::npos; at = page.find("{{token}}", at))
+        page.replace(at, 9, token);
+      response.set_content(page, "text/html; charset=utf-8");
+    });
+    server.Get("/preview.js", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(kPageScript.bytes, kPageScript.size, "text/javascript; charset=utf-8");
+    });
+    server.Get("/preview.css", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(kPageStyle.bytes, kPageStyle.size, "text/css; charset=utf-8");
+    });
+    server.Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(worker.stateJson(), "application/json");
+    });
+    server.Get("/api/before", [this](const httplib::Request& request, httplib::Response& response) {
+      const auto frame = frameOf(request);
+      if (!frame) return refuse(response, 400, "no such frame");
+      PagePicture picture;
+      std::string error;
+      if (!worker.before(*frame, picture, error))
+        return response.set_content("{\"error\":" + jsonString(error) + "}", "application/json");
+      sendPicture(response, "{" + pictureJson(picture) + "}", picture);
+    });
+    server.Post("/api/render", [this](const httplib::Request& request, httplib::Response& response) {
+      const auto frame = frameOf(request);
+      if (!frame) return refuse(response, 400, "no such frame");
+      std::string refusal;
+      std::string holder[5];
+      const char* names[5] = {"thickness", "steps", "soften", "darkness", "boost"};
+      const auto values = parsePageValues(
+          [&](const char* name) -> const std::string* {
+            for (int i = 0; i < 5; ++i)
+              if (std::strcmp(names[i], name) == 0) return field(request, name, holder[i]);
+            return nullptr;
+          },
+          refusal);
+      if (!values) {
+        response.status = 422;
+        return response.set_content("{\"refused\":" + jsonString(refusal) + "}", "application/json");
+      }
+      const RenderAnswer answer = worker.render(*frame, *values);
+      switch (answer.kind) {
+        case RenderAnswer::Superseded:
+          return response.set_content("{\"superseded\":true}", "application/json");
+        case RenderAnswer::Failed:
+          return response.set_content("{\"error\":" + jsonString(answer.error) +
+                                          ",\"messages\":" + (answer.messagesJson.empty() ? "[]" : answer.messagesJson) + "}",
+                                      "application/json");
+        case RenderAnswer::Drawn:
+          return sendPicture(response,
+                             "{" + pictureJson(answer.picture) + ",\"controls\":" + answer.controlsJson +
+                                 ",\"messages\":" + answer.messagesJson + "}",
+                             answer.picture);
+      }
+    });
+    server.Post("/api/save", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(writeJson(worker.saveSettings()), "application/json");
+    });
+    server.Post("/api/export", [this](const httplib::Request& request, httplib::Response& response) {
+      const auto frame = frameOf(request);
+      if (!frame) return refuse(response, 400, "no such frame");
+      response.set_content(writeJson(worker.exportFrame(*frame)), "application/json");
+    });
+  }
+};
+
+PreviewServer::PreviewServer(ModuleWorker& worker, size_t frameCount)
+    : routes_(std::make_unique<Routes>(worker, frameCount)) {
+  routes_->install();
+}
+
+PreviewServer::~PreviewServer() = default;
+
+bool PreviewServer::bind(int port, std::string& error) {
+  httplib::Server& server = routes_->server;
+  if (port == 0) {
+    routes_->port = server.bind_to_any_port("127.0.0.1");
+    if (routes_->port > 0) return true;
+  } else if (server.bind_to_port("127.0.0.1", port)) {
+    routes_->port = port;
+    return true;
+  }
+  error = port == 0 ? "cannot listen on 127.0.0.1" : "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                                                          std::strerror(errno);
+  return false;
+}
+
+std::string PreviewServer::address() const {
+  return routes_->origin() + "/?token=" + routes_->token;
+}
+
+void PreviewServer::run() { routes_->server.listen_after_bind(); }
+
+void PreviewServer::stop() { routes_->server.stop(); }
