@@ -9,13 +9,17 @@ profile=${1:-all}
 demo_packages=(
   cmake g++ make pkgconf
   libspng-dev zlib1g-dev libcli11-dev libncurses-dev
+  libcpp-httplib-dev
 )
 test_packages=(
   clang libclang-rt-14-dev file binutils
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 wine wine32:i386
   valgrind tmux python3
+  chromium nodejs
 )
+# Some builds of nodejs bring npm along; Debian's own npm is a package apart.
+command -v npm >/dev/null 2>&1 || test_packages+=(npm)
 
 case $profile in
   demo) packages=("${demo_packages[@]}") ;;

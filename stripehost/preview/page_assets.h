@@ -11,3 +11,4 @@ struct PageAsset {
 extern const PageAsset kPageHtml;
 extern const PageAsset kPageScript;
 extern const PageAsset kPageStyle;
+extern const PageAsset kPageIcon;

@@ -147,6 +147,9 @@ struct PreviewServer::Routes {
     server.Get("/preview.css", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(kPageStyle.bytes, kPageStyle.size, "text/css; charset=utf-8");
     });
+    server.Get("/favicon.svg", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(kPageIcon.bytes, kPageIcon.size, "image/svg+xml");
+    });
     server.Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(worker.stateJson(), "application/json");
     });

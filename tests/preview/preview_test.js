@@ -1,0 +1,434 @@
+'use strict';
+// stripehost preview in a real browser: Debian's Chromium, headless, driven
+// through puppeteer-core. The page's canvas is read back pixel by pixel and
+// compared with what `stripehost render` writes for the same frame and
+// values; the files the page writes are checked on disk; requests that
+// lack the token or name another host are refused.
+const assert = require('node:assert/strict');
+const { spawn, spawnSync, execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const readline = require('node:readline');
+const puppeteer = require('puppeteer-core');
+const { encodeRgb, decodeRgb } = require('./png.js');
+
+function option(name) {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+}
+const stripehost = option('--stripehost') && path.resolve(option('--stripehost'));
+const screenshotCopy = option('--screenshot');
+assert.ok(stripehost, 'usage: preview_test.js --stripehost PATH --work DIR [--screenshot FILE]');
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'stripehost-preview-'));
+const softenNames = ['none', 'above', 'below', 'both'];
+
+// ---- fixtures ---------------------------------------------------------
+// Gradients and a hashed texture: every setting changes many pixels.
+function frameFile(name, width, height, seed) {
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 3;
+      const hash = ((x * 73856093) ^ (y * 19349663) ^ seed) >>> 0;
+      rgb[i] = (x * 255 / width + (hash & 31)) & 0xff;
+      rgb[i + 1] = (y * 255 / height + ((hash >> 5) & 31)) & 0xff;
+      rgb[i + 2] = ((x + y + seed) & 0xff) ^ ((hash >> 10) & 15);
+    }
+  const file = path.join(work, name);
+  fs.writeFileSync(file, encodeRgb(width, height, rgb));
+  return file;
+}
+const big = frameFile('big.png', 1920, 1080, 7);
+const small = frameFile('small.png', 320, 180, 99);
+const digest = (file) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+const inputDigests = { [big]: digest(big), [small]: digest(small) };
+
+let renders = 0;
+function rendered(input, values, extra = []) {
+  const output = path.join(work, `expected-${renders++}.png`);
+  const args = ['render', input, '-o', output, ...extra];
+  if (values)
+    args.push('--thickness', values.thickness, '--steps', values.steps, '--soften', softenNames[values.soften],
+      '--darkness', values.darkness, '--boost', values.boost);
+  execFileSync(stripehost, args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  return decodeRgb(fs.readFileSync(output));
+}
+
+// ---- the server -------------------------------------------------------
+async function startPreview(args, cwd) {
+  const child = spawn(stripehost, ['preview', ...args], { cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (data) => { stderr += data; });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const line = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: child.stdout }).once('line', resolve);
+    child.once('exit', () => reject(new Error('stripehost preview ended: ' + stderr)));
+  });
+  const address = new URL(line);
+  assert.equal(address.hostname, '127.0.0.1', 'the address is on loopback');
+  return { child, address, exited, stderr: () => stderr };
+}
+
+function request(address, { pathAndQuery, host, method = 'GET', headers = {}, body }) {
+  return new Promise((resolve, reject) => {
+    // host null: no Host header at all.
+    const sent = http.request({ host: '127.0.0.1', port: address.port, path: pathAndQuery, method, setHost: false,
+      headers: { ...(host === null ? {} : { Host: host ?? address.host }), ...headers } }, (response) => {
+      const parts = [];
+      response.on('data', (part) => parts.push(part));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
+        body: Buffer.concat(parts).toString('latin1') }));
+    });
+    sent.on('error', reject);
+    sent.end(body);
+  });
+}
+
+// ---- the page ---------------------------------------------------------
+async function openBrowser() {
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stripehost-preview-profile-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, '--hide-scrollbars',
+    '--force-device-scale-factor=1'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath, ignoreDefaultArgs: true, args, pipe: true });
+  return { browser, profile };
+}
+
+async function openPage(browser, address, viewport) {
+  const page = await browser.newPage();
+  const problems = [];
+  // A refused value is answered 422, which the browser logs; nothing else may be.
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !/status of 422/.test(message.text())) problems.push(message.text());
+  });
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('response', (response) => {
+    if (response.status() >= 400 && response.status() !== 422) problems.push(`${response.status()} ${response.url()}`);
+  });
+  await page.evaluateOnNewDocument(() => {
+    window.policyViolations = [];
+    document.addEventListener('securitypolicyviolation', (event) => window.policyViolations.push(event.violatedDirective));
+  });
+  await page.setViewport(viewport);
+  await page.goto(address.href);
+  await page.waitForFunction(() => Number(document.getElementById('status').dataset.draws) >= 1 &&
+    document.getElementById('status').dataset.busy === '0');
+  return { page, problems };
+}
+
+const status = (page) => page.evaluate(() => ({ ...document.getElementById('status').dataset }));
+async function settled(page) {
+  await page.waitForFunction(() => document.getElementById('status').dataset.busy === '0');
+  return status(page);
+}
+const fieldValues = (page) => page.evaluate(() => Object.fromEntries(
+  [...document.querySelectorAll('#controls [name]')].map((field) => [field.name, field.value])));
+const messageTexts = (page) => page.$$eval('#messages li', (items) => items.map((item) => item.textContent));
+
+async function type(page, key, text) {
+  const selector = `#control-${key}`;
+  if (key === 'soften') {
+    await page.select(selector, String(text));
+  } else {
+    await page.click(selector, { clickCount: 3 });
+    await page.keyboard.press('Backspace');
+    await page.type(selector, String(text));
+  }
+  return settled(page);
+}
+
+async function zoom(page, which) {
+  await page.click(`#zoom button[data-zoom="${which}"]`);
+}
+
+async function dragDividerTo(page, fraction) {
+  const handle = await (await page.$('#divider')).boundingBox();
+  const stage = await (await page.$('#stage')).boundingBox();
+  await page.mouse.move(handle.x + handle.width / 2, stage.y + stage.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(stage.x + stage.width * fraction, stage.y + stage.height / 2, { steps: 4 });
+  await page.mouse.up();
+}
+
+// The view canvas as drawn, with where the frame sits in it.
+async function readView(page) {
+  const view = await page.evaluate(() => {
+    const canvas = document.getElementById('view');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, ...canvas.dataset, pixels: btoa(text) };
+  });
+  view.pixels = Buffer.from(view.pixels, 'base64');
+  for (const key of ['originX', 'originY', 'scale', 'dividerX']) view[key] = Number(view[key]);
+  return view;
+}
+
+// Every view pixel over the frame shows the frame pixel under it, taken
+// nearest-neighbour: `before` left of the divider, `after` right of it.
+function assertShows(view, before, after, what) {
+  let compared = 0;
+  for (let cy = 0; cy < view.height; cy++) {
+    const fy = Math.floor((cy - view.originY) / view.scale);
+    if (fy < 0 || fy >= after.height) continue;
+    for (let cx = 0; cx < view.width; cx++) {
+      const fx = Math.floor((cx - view.originX) / view.scale);
+      if (fx < 0 || fx >= after.width) continue;
+      const source = cx < view.dividerX ? before : after;
+      const s = (fy * after.width + fx) * 3;
+      const v = (cy * view.width + cx) * 4;
+      if (view.pixels[v] !== source.rgb[s] || view.pixels[v + 1] !== source.rgb[s + 1] ||
+          view.pixels[v + 2] !== source.rgb[s + 2])
+        assert.fail(`${what}: view pixel ${cx},${cy} (frame ${fx},${fy}) is ${[...view.pixels.subarray(v, v + 3)]}, ` +
+          `expected ${[...source.rgb.subarray(s, s + 3)]}`);
+      compared++;
+    }
+  }
+  assert.ok(compared > 0, `${what}: the frame is in view`);
+  return compared;
+}
+
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+
+async function main() {
+  const { browser, profile } = await openBrowser();
+  const server = await startPreview([big, small], work);
+  const latencies = [];
+  try {
+    const { page, problems } = await openPage(browser, server.address, { width: 2300, height: 1220 });
+
+    // The five controls, labelled as the module labels them, showing its defaults.
+    const labels = await page.$$eval('#controls label', (items) => items.map((item) => item.textContent));
+    assert.deepEqual(labels, ['Line Thickness:', 'Line Steps:', 'Soften Line:', 'Darkness of lines %:',
+      'Boost brightness  %:']);
+    assert.deepEqual(await fieldValues(page), { thickness: '1', steps: '4', soften: '3', darkness: '25', boost: '0' });
+    assert.deepEqual(await page.$$eval('#control-soften option', (options) => options.map((o) => o.textContent)),
+      ['(None)', 'Above', 'Below', 'Both']);
+
+    // 1:1 with the divider at the left edge: the whole view is the filtered frame.
+    await zoom(page, '1');
+    await dragDividerTo(page, 0);
+    let view = await readView(page);
+    assert.equal(view.dividerX, 0, 'the divider was dragged to the left edge');
+    const beforeBig = decodeRgb(fs.readFileSync(big));
+    assert.equal(assertShows(view, beforeBig, rendered(big, null), 'defaults'), 1920 * 1080);
+
+    // Each control in turn; the values answer the module's panel, whose
+    // rules and messages show on the page.
+    let values = await fieldValues(page);
+    const cases = [
+      { key: 'thickness', text: '2', shown: '2' },
+      { key: 'steps', text: '6', shown: '6' },
+      { key: 'soften', text: 1, shown: '1' },
+      { key: 'darkness', text: '40', shown: '40' },
+      { key: 'boost', text: '20', shown: '20' },
+      { key: 'darkness', text: '150', shown: '100', message: 'Darken Amount can only\nbe a maximum of 100%' },
+      { key: 'thickness', text: '6', shown: '3',
+        message: 'Thickness exceeded or equalled step size.\nThickness Value adjusted to half step size.' },
+      { key: 'boost', text: '-12.5', shown: '-12.5' },
+    ];
+    for (const change of cases) {
+      const drawn = Number((await status(page)).draws);
+      const after = await type(page, change.key, change.text);
+      assert.ok(Number(after.draws) > drawn, `${change.key} ${change.text}: the picture was redrawn`);
+      latencies.push(Number(after.latency));
+      const sent = { ...values, [change.key]: String(change.text) };
+      const what = `${change.key} = ${change.text}`;
+      assertShows(await readView(page), beforeBig, rendered(big, sent), what);
+      values = await fieldValues(page);
+      assert.equal(values[change.key], change.shown, `${what}: the field shows the module's value`);
+      const messages = await messageTexts(page);
+      if (change.message) assert.ok(messages.some((m) => m.includes(change.message)), `${what}: message shown: ${messages}`);
+      else assert.deepEqual(messages, [], `${what}: no message`);
+    }
+
+    // Values the module must never see: refused on the page, picture kept.
+    for (const [key, text] of [['darkness', 'nan'], ['boost', '1e999'], ['darkness', '12abc'], ['steps', '99999999999'],
+      ['thickness', '0'], ['boost', '20000'], ['steps', '']]) {
+      const drawn = (await status(page)).draws;
+      await type(page, key, text);
+      const after = await status(page);
+      assert.equal(after.draws, drawn, `${key} "${text}" was not drawn`);
+      const messages = await messageTexts(page);
+      assert.ok(messages.length === 1 && messages[0].startsWith('not sent to the module:'),
+        `${key} "${text}": refusal shown, got ${messages}`);
+      assert.equal(await page.$eval(`#control-${key}`, (field) => field.getAttribute('aria-invalid')), 'true');
+      await type(page, key, values[key]);
+    }
+    assertShows(await readView(page), beforeBig, rendered(big, values), 'after the refusals');
+
+    // A burst of changes while a render runs: only the latest is drawn.
+    {
+      const start = await status(page);
+      await page.evaluate(() => {
+        const field = document.getElementById('control-steps');
+        for (const steps of ['7', '9', '5', '8']) {
+          field.value = steps;
+          field.dispatchEvent(new Event('input'));
+        }
+      });
+      const end = await settled(page);
+      assert.equal(Number(end.requests) - Number(start.requests), 2, 'the burst took the render under way and one more');
+      assert.equal(Number(end.draws) - Number(start.draws), 1, 'only the latest of the burst was drawn');
+      values = await fieldValues(page);
+      assert.equal(values.steps, '8');
+      assertShows(await readView(page), beforeBig, rendered(big, values), 'after the burst');
+    }
+
+    // Zoom 4:1 is nearest-neighbour; dragging pans it; the divider splits it.
+    await zoom(page, '4');
+    await dragDividerTo(page, 0.5);
+    const expected = rendered(big, values);
+    view = await readView(page);
+    assert.equal(view.scale, 4);
+    assert.ok(view.dividerX > 0 && view.dividerX < view.width, 'the divider is inside the view');
+    assertShows(view, beforeBig, expected, '4:1 with the divider in the middle');
+    {
+      const stage = await (await page.$('#stage')).boundingBox();
+      const x = stage.x + stage.width * 0.75, y = stage.y + stage.height / 2;
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x - 300, y - 200, { steps: 5 });
+      await page.mouse.up();
+      const panned = await readView(page);
+      assert.deepEqual([panned.originX - view.originX, panned.originY - view.originY], [-300, -200], 'dragged by 300, 200');
+      assertShows(panned, beforeBig, expected, '4:1 panned');
+    }
+    await zoom(page, '2');
+    assertShows(await readView(page), beforeBig, expected, '2:1');
+    await zoom(page, 'fit');
+    view = await readView(page);
+    assert.equal(view.scale, Math.min(view.width / 1920, view.height / 1080), 'fit scales the frame to the view');
+
+    // Save writes the module's record, which render --settings reproduces.
+    const settingsFile = path.join(work, 'big.settings');
+    assert.equal(await page.$eval('#settings-file', (item) => item.textContent), settingsFile);
+    await page.click('#save');
+    await page.waitForFunction(() => document.querySelector('#messages li.note, #messages li.error'));
+    assert.match((await messageTexts(page))[0], /^saved .*big\.settings: "/);
+    assert.equal(fs.statSync(settingsFile).size, 64, 'the settings file is one 64-byte record');
+    await zoom(page, '1');
+    await dragDividerTo(page, 0);
+    assertShows(await readView(page), beforeBig, rendered(big, null, ['--settings', settingsFile]), 'render --settings');
+
+    // The frame picker, and Export beside the input under the name shown.
+    assert.equal(await page.$eval('#frame-picker', (item) => item.hidden), false);
+    const drawn = Number((await status(page)).draws);
+    await page.select('#frame', '1');
+    await page.waitForFunction((n) => Number(document.getElementById('status').dataset.draws) > n, {}, drawn);
+    await settled(page);
+    const smallExpected = rendered(small, values);
+    assertShows(await readView(page), decodeRgb(fs.readFileSync(small)), smallExpected, 'second frame');
+    const exportFile = path.join(work, 'small.stripewash.png');
+    assert.equal(await page.$eval('#export-file', (item) => item.textContent), exportFile);
+    await page.click('#export');
+    await page.waitForFunction(() => document.querySelector('#messages li.note, #messages li.error'));
+    assert.equal((await messageTexts(page))[0], 'exported ' + exportFile);
+    assert.deepEqual(decodeRgb(fs.readFileSync(exportFile)), smallExpected);
+
+    assert.deepEqual(await page.evaluate(() => window.policyViolations), [], 'no Content-Security-Policy violation');
+    assert.deepEqual(problems, [], 'no errors in the page');
+    await page.close();
+
+    // What the browser never shows: the refusals.
+    const { address } = server;
+    const token = address.searchParams.get('token');
+    const refusals = [
+      { what: 'no token', pathAndQuery: '/' },
+      { what: 'no token for the script', pathAndQuery: '/preview.js' },
+      { what: 'a wrong token', pathAndQuery: '/api/state?token=' + 'a'.repeat(token.length) },
+      { what: 'a second, wrong token', pathAndQuery: `/api/state?token=${token}&token=x${token}` },
+      { what: 'a foreign Host', pathAndQuery: '/api/state?token=' + token, host: `attacker.example:${address.port}` },
+      { what: 'localhost as Host', pathAndQuery: '/api/state?token=' + token, host: `localhost:${address.port}` },
+      { what: 'another port as Host', pathAndQuery: '/api/state?token=' + token, host: `127.0.0.1:${Number(address.port) + 1}` },
+      { what: 'no Host', pathAndQuery: '/api/state?token=' + token, host: null },
+      { what: 'a foreign Origin', pathAndQuery: `/api/save?token=${token}`, method: 'POST', body: '',
+        headers: { Origin: 'http://attacker.example', 'Content-Length': 0 } },
+    ];
+    for (const refusal of refusals) {
+      const answer = await request(address, refusal);
+      assert.equal(answer.status, 403, `${refusal.what}: refused, got ${answer.status} ${answer.body}`);
+    }
+    const page404 = await request(address, { pathAndQuery: `/etc/passwd?token=${token}` });
+    assert.equal(page404.status, 404, 'no file is served by its path');
+    const frameByPath = await request(address, { pathAndQuery: `/api/before?token=${token}&frame=../big.png` });
+    assert.equal(frameByPath.status, 400, 'frames are named by number only');
+    const oversized = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'boost=' + '1'.repeat(5000) });
+    assert.equal(oversized.status, 413, 'a long body is refused');
+    const index = await request(address, { pathAndQuery: '/?token=' + token });
+    assert.equal(index.status, 200);
+    const policy = index.headers['content-security-policy'];
+    assert.match(policy, /default-src 'none'/);
+    assert.match(policy, /script-src 'self'/);
+    assert.doesNotMatch(policy, /unsafe/);
+    assert.doesNotMatch(index.body, /<script(?![^>]*\ssrc=)[^>]*>/, 'no inline script');
+    const listening = fs.readFileSync('/proc/net/tcp', 'utf8').split('\n')
+      .filter((line) => line.includes(`:${Number(address.port).toString(16).toUpperCase().padStart(4, '0')} `) &&
+        line.trim().split(/\s+/)[3] === '0A');
+    assert.ok(listening.length > 0 && listening.every((line) => line.trim().split(/\s+/)[1].startsWith('0100007F:')),
+      'listens on 127.0.0.1 only');
+
+    // Ctrl-C stops it cleanly; the inputs are untouched.
+    server.child.kill('SIGINT');
+    const ended = await server.exited;
+    assert.deepEqual(ended, { code: 0, signal: null }, 'Ctrl-C ends the server with status 0');
+    assert.match(server.stderr(), /stripehost preview: stopped/);
+    for (const [file, sum] of Object.entries(inputDigests)) assert.equal(digest(file), sum, `${file} unchanged`);
+    assert.deepEqual(fs.readdirSync(work).filter((name) => name.includes('.tmp')), [], 'no temporary file left');
+
+    // Without a frame: the built-in test frame, the same one `demo` filters.
+    const demoFolder = fs.mkdtempSync(path.join(work, 'demo-'));
+    const demo = await startPreview([], demoFolder);
+    try {
+      const shown = await openPage(browser, demo.address, { width: 1600, height: 800 });
+      assert.equal(await shown.page.$eval('#frame-picker', (item) => item.hidden), true, 'one frame: no picker');
+      await zoom(shown.page, '1');
+      await dragDividerTo(shown.page, 0);
+      execFileSync(stripehost, ['demo', '-o', path.join(demoFolder, 'demo.png')], { stdio: 'ignore' });
+      const sideBySide = decodeRgb(fs.readFileSync(path.join(demoFolder, 'demo.png')));
+      const half = sideBySide.width / 2;
+      const right = { width: half, height: sideBySide.height, rgb: Buffer.alloc(half * sideBySide.height * 3) };
+      for (let y = 0; y < sideBySide.height; y++)
+        sideBySide.rgb.copy(right.rgb, y * half * 3, (y * sideBySide.width + half) * 3, (y + 1) * sideBySide.width * 3);
+      assertShows(await readView(shown.page), right, right, 'built-in frame');
+      await shown.page.close();
+
+      // The picture in the README: the demo frame at 2:1 with a capped darkness.
+      const { page: pictured } = await openPage(browser, demo.address, { width: 1280, height: 720 });
+      await type(pictured, 'thickness', '2');
+      await type(pictured, 'darkness', '150');
+      await zoom(pictured, '2');
+      await dragDividerTo(pictured, 0.5);
+      const shot = path.join(work, 'preview.png');
+      await pictured.screenshot({ path: shot });
+      if (screenshotCopy) fs.copyFileSync(shot, screenshotCopy);
+      console.log(`screenshot: ${shot}`);
+    } finally {
+      demo.child.kill('SIGINT');
+      await demo.exited;
+    }
+
+    console.log(`latency, 1920 x 1080, last keystroke to picture drawn (${latencies.length} changes): ` +
+      `median ${median(latencies).toFixed(1)} ms, max ${Math.max(...latencies).toFixed(1)} ms, ` +
+      `all ${latencies.map((l) => l.toFixed(0)).join(' ')}`);
+    console.log('preview test: passed');
+  } finally {
+    if (server.child.exitCode === null) server.child.kill('SIGKILL');
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+}
+
+main().catch((error) => {
+  console.error('preview test: FAILED\n' + (error.stack || error));
+  console.error('files kept in ' + work);
+  process.exit(1);
+});
