@@ -383,6 +383,22 @@ async function main() {
     for (const [file, sum] of Object.entries(inputDigests)) assert.equal(digest(file), sum, `${file} unchanged`);
     assert.deepEqual(fs.readdirSync(work).filter((name) => name.includes('.tmp')), [], 'no temporary file left');
 
+    // An export that would land on another input is refused, and says so.
+    {
+      const guarded = frameFile('guarded.png', 64, 32, 5);
+      const victim = frameFile('guarded.stripewash.png', 64, 32, 6);
+      const before = digest(victim);
+      const other = await startPreview([guarded, victim], work);
+      const answer = await request(other.address, {
+        pathAndQuery: `/api/export?token=${other.address.searchParams.get('token')}`, method: 'POST',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'frame=0' });
+      assert.deepEqual(JSON.parse(answer.body), { written: false, path: victim,
+        message: `refusing to write ${victim}: it is the input ${victim}` });
+      assert.equal(digest(victim), before, 'the other input is untouched');
+      other.child.kill('SIGINT');
+      await other.exited;
+    }
+
     // Without a frame: the built-in test frame, the same one `demo` filters.
     const demoFolder = fs.mkdtempSync(path.join(work, 'demo-'));
     const demo = await startPreview([], demoFolder);
