@@ -227,13 +227,19 @@ bool ModuleWorker::start(PreviewSetup setup, std::string& error) {
   std::promise<std::string> opened;
   std::future<std::string> result = opened.get_future();
   thread_ = std::thread([this, &opened] {
-    Session session(setup_);
+    std::unique_ptr<Session> session;
     std::string failure;
-    if (!session.open(failure)) {
-      opened.set_value(failure.empty() ? "the module could not be opened" : failure);
+    try {
+      session = std::make_unique<Session>(setup_);
+      if (!session->open(failure) && failure.empty()) failure = "the module could not be opened";
+    } catch (const std::exception& thrown) {
+      failure = thrown.what();
+    }
+    if (!failure.empty()) {
+      opened.set_value(failure);
       return;
     }
-    session_ = &session;
+    session_ = session.get();
     opened.set_value({});
     loop();
     session_ = nullptr;
@@ -263,7 +269,7 @@ void ModuleWorker::submit(Job job) {
             ++waiting;
             continue;
           }
-          waiting->cancel();
+          waiting->cancel({});
           waiting = jobs_.erase(waiting);
         }
       jobs_.push_back(std::move(job));
@@ -271,7 +277,7 @@ void ModuleWorker::submit(Job job) {
     }
   }
   if (job.cancel) {
-    job.cancel();  // the worker is gone or going: nothing more reaches the module
+    job.cancel("the preview is stopping");  // nothing more reaches the module
     return;
   }
   wake_.notify_all();
@@ -287,7 +293,21 @@ void ModuleWorker::loop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    job.run();
+    // A failure answers its request and leaves the page working.
+    std::string failure;
+    try {
+      job.run();
+    } catch (const std::exception& thrown) {
+      failure = thrown.what();
+    } catch (...) {
+      failure = "an unknown failure";
+    }
+    if (failure.empty()) continue;
+    try {
+      job.cancel(failure);
+    } catch (const std::future_error&) {
+      // answered before it failed
+    }
   }
 }
 
@@ -307,7 +327,7 @@ std::string ModuleWorker::stateJson() {
             promise.set_value("{\"frames\":" + frames + "],\"settings\":" + jsonString(setup_.settingsPath) +
                               ",\"controls\":" + controls + ",\"error\":" + jsonString(error) + "}");
           },
-          [&promise] { promise.set_value("{\"error\":\"stopping\"}"); }, false});
+          [&promise](const std::string& why) { promise.set_value("{\"error\":" + jsonString(why) + "}"); }, false});
   return answer.get();
 }
 
@@ -319,8 +339,8 @@ bool ModuleWorker::before(size_t frame, PagePicture& picture, std::string& error
             if (input != nullptr) picture = opaqueRgba(*input);
             promise.set_value(input != nullptr);
           },
-          [&] {
-            error = "stopping";
+          [&](const std::string& why) {
+            error = why;
             promise.set_value(false);
           },
           false});
@@ -331,10 +351,11 @@ RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values) {
   std::promise<RenderAnswer> promise;
   std::future<RenderAnswer> answer = promise.get_future();
   submit({[&] { promise.set_value(session_->render(frame, values)); },
-          [&] {
-            RenderAnswer superseded;
-            superseded.kind = RenderAnswer::Superseded;
-            promise.set_value(std::move(superseded));
+          [&](const std::string& why) {
+            RenderAnswer unanswered;
+            unanswered.kind = why.empty() ? RenderAnswer::Superseded : RenderAnswer::Failed;
+            unanswered.error = why;
+            promise.set_value(std::move(unanswered));
           },
           true});
   return answer.get();
@@ -344,7 +365,7 @@ WriteAnswer ModuleWorker::saveSettings() {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
   submit({[&] { promise.set_value(session_->save()); },
-          [&] { promise.set_value({false, "stopping", {}}); }, false});
+          [&](const std::string& why) { promise.set_value({false, why, {}}); }, false});
   return answer.get();
 }
 
@@ -352,6 +373,6 @@ WriteAnswer ModuleWorker::exportFrame(size_t frame) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
   submit({[&] { promise.set_value(session_->exportFrame(frame)); },
-          [&] { promise.set_value({false, "stopping", {}}); }, false});
+          [&](const std::string& why) { promise.set_value({false, why, {}}); }, false});
   return answer.get();
 }

@@ -72,7 +72,9 @@ class ModuleWorker {
  private:
   struct Job {
     std::function<void()> run;
-    std::function<void()> cancel;  // answers a job that will not run
+    // Answers a job that will not run, or that failed: with why, or with
+    // nothing when a later render replaced it.
+    std::function<void(const std::string& why)> cancel;
     bool supersedable = false;     // a render: a later one replaces it while it waits
   };
   struct Session;
