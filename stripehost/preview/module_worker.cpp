@@ -134,7 +134,7 @@ struct ModuleWorker::Session {
       decoded = demoFrame();
     } else {
       DecodedPng png;
-      if (!readPng(source.path, kDefaultMaxPixels, png, error)) {
+      if (!readPng(source.path, kMostPreviewPixels, png, error)) {
         error = source.path + ": " + error;
         decodedIndex.reset();
         return nullptr;

@@ -16,6 +16,10 @@
 
 #include "page_values.h"
 
+// 2^25 pixels, an 8K frame: each frame goes to the page whole, as 4 bytes a
+// pixel, and is kept decoded while shown.
+inline constexpr uint64_t kMostPreviewPixels = uint64_t{1} << 25;
+
 struct PreviewFrame {
   std::string name;        // as the frame picker shows it
   std::string path;        // empty for the built-in frame
