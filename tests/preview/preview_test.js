@@ -362,6 +362,19 @@ async function main() {
     const oversized = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'boost=' + '1'.repeat(5000) });
     assert.equal(oversized.status, 413, 'a long body is refused');
+    // Texts a number parser would take that no person means: refused before the module.
+    const good = { thickness: '1', steps: '4', soften: '3', darkness: '25', boost: '0' };
+    for (const [key, text] of [['darkness', 'inf'], ['darkness', 'Infinity'], ['boost', '0x10'], ['steps', ' 4'],
+      ['steps', '4.0'], ['soften', '4'], ['soften', '-1'], ['thickness', '2147483648'], ['boost', '1'.repeat(40)]]) {
+      const answer = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: new URLSearchParams({ ...good, [key]: text }).toString() });
+      assert.equal(answer.status, 422, `${key} "${text}": refused, got ${answer.status}`);
+      assert.ok(JSON.parse(answer.body).refused, `${key} "${text}": says why`);
+    }
+    const missing = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'thickness=1&steps=4' });
+    assert.equal(missing.status, 422, 'every value is needed');
     const index = await request(address, { pathAndQuery: '/?token=' + token });
     assert.equal(index.status, 200);
     const policy = index.headers['content-security-policy'];
