@@ -388,6 +388,15 @@ async function main() {
     assert.ok(listening.length > 0 && listening.every((line) => line.trim().split(/\s+/)[1].startsWith('0100007F:')),
       'listens on 127.0.0.1 only');
 
+    // Usage errors exit 2; a port already taken is named.
+    for (const args of [['--port', '0'], ['--port', '70000'], [path.join(work, 'missing.png')], ['--colour']]) {
+      const run = spawnSync(stripehost, ['preview', ...args], { encoding: 'utf8', timeout: 10000 });
+      assert.equal(run.status, 2, `preview ${args.join(' ')}: usage error, got ${run.status} ${run.stderr}`);
+    }
+    const taken = spawnSync(stripehost, ['preview', big, '--port', address.port], { encoding: 'utf8', timeout: 10000 });
+    assert.equal(taken.status, 1);
+    assert.match(taken.stderr, new RegExp(`cannot listen on 127\\.0\\.0\\.1:${address.port}`));
+
     // Ctrl-C stops it cleanly; the inputs are untouched.
     server.child.kill('SIGINT');
     const ended = await server.exited;
