@@ -1,5 +1,5 @@
 # Cross build for 32-bit Windows with Debian's mingw-w64 toolchain; tests
-# run under wine.
+# run under wine, in a 32-bit wine prefix of the build tree's own.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -13,7 +13,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(WINE_PROGRAM wine)
-if(WINE_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
-endif()
+set(STRIPEWASH_WINE_ARCH win32)
+include(${CMAKE_CURRENT_LIST_DIR}/WineEmulator.cmake)

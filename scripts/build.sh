@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds what the test suite runs: the native tree (build/) with the tests
-# and benchmarks, and the Windows i386 tree (build-win32/) with its tests,
-# warnings as errors in both.
+# and benchmarks, and the Windows i386 (build-win32/) and x86-64
+# (build-win64/) trees with their tests, warnings as errors in all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -22,7 +22,11 @@ cross_googletest() {
   cmake --install "$tree/googletest" >/dev/null
 }
 
-cross_googletest cmake/i686-w64-mingw32.cmake build-win32
-cmake -S . -B build-win32 --toolchain cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release "${strict[@]}" \
-  -DGTest_DIR="$PWD/build-win32/googletest-install/lib/cmake/GTest" >/dev/null
-cmake --build build-win32 -j "$jobs"
+# The Windows trees' tests drive their files with the native stripehost.
+for target in i686:win32 x86_64:win64; do
+  triplet=${target%%:*}-w64-mingw32 tree=build-${target##*:}
+  cross_googletest cmake/$triplet.cmake "$tree"
+  cmake -S . -B "$tree" --toolchain "cmake/$triplet.cmake" -DCMAKE_BUILD_TYPE=Release "${strict[@]}" \
+    -DGTest_DIR="$PWD/$tree/googletest-install/lib/cmake/GTest" -DSTRIPEHOST_NATIVE="$PWD/build/stripehost" >/dev/null
+  cmake --build "$tree" -j "$jobs"
+done

@@ -14,7 +14,7 @@ demo_packages=(
 test_packages=(
   clang libclang-rt-14-dev file binutils
   libgtest-dev googletest libbenchmark-dev
-  g++-mingw-w64-i686 wine wine32:i386
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
   valgrind tmux python3
   chromium nodejs
 )

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, builds both trees (warnings
-# as errors), checks the layout and runs both suites (the Windows one under
-# wine); then stripehost under valgrind, the native suite again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# few seconds (STRIPEWASH_FUZZ_SECONDS, default 20).
+# The whole test suite: installs what is missing, builds the native and both
+# Windows trees (warnings as errors), checks the layout and runs the three
+# suites (the Windows ones under wine and wine64); then stripehost under
+# valgrind, the native suite again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a few seconds
+# (STRIPEWASH_FUZZ_SECONDS, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
@@ -12,7 +13,8 @@ bash scripts/install-deps.sh all
 bash scripts/build.sh
 
 # A first wine start creates its prefix; do it before tests are timed.
-wineboot -i >/dev/null 2>&1 || true
+bash scripts/wine-run.sh win32 build-win32/wine-prefix || true
+bash scripts/wine-run.sh win64 build-win64/wine-prefix || true
 
 passed=0
 failed=0
@@ -32,6 +34,7 @@ stage() {
 stage "layout" bash scripts/check-layout.sh
 stage "native suite" ctest --test-dir build --output-on-failure -j "$(nproc)"
 stage "Windows i386 suite (wine)" ctest --test-dir build-win32 --output-on-failure -j "$(nproc)"
+stage "Windows x86-64 suite (wine64)" ctest --test-dir build-win64 --output-on-failure -j "$(nproc)"
 stage "stripehost under valgrind" bash scripts/valgrind.sh build
 
 sanitized_suite() {

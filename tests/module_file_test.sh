@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The module file exports _mod_descrip alone and, as a DLL, is PE32 i386 and
-# imports only Windows system libraries.
+# The module file exports _mod_descrip alone and, as a DLL, is PE32 for i386
+# or PE32+ for x86-64 as asked, and imports only Windows system libraries.
+#   module_file_test.sh elf|pe-i386|pe-x86-64 FILE
 set -u
 kind=$1 file=$2
 fail() { echo "FAIL: $file: $*" >&2; exit 1; }
@@ -10,9 +11,14 @@ elf)
   exports=$(nm -D --defined-only "$file" | awk '{print $NF}')
   [ "$exports" = "_mod_descrip" ] || fail "exports '$(echo $exports)', expected only _mod_descrip"
   ;;
-pe)
-  file "$file" | grep -q 'PE32 executable (DLL).*Intel 80386' || fail "not a PE32 i386 DLL: $(file -b "$file")"
-  dump=$(i686-w64-mingw32-objdump -p "$file")
+pe-i386|pe-x86-64)
+  if [ "$kind" = pe-i386 ]; then
+    format='PE32 executable \(DLL\).*Intel 80386' objdump=i686-w64-mingw32-objdump
+  else
+    format='PE32\+ executable \(DLL\).*x86-64' objdump=x86_64-w64-mingw32-objdump
+  fi
+  file "$file" | grep -qE "$format" || fail "not a ${kind#pe-} DLL: $(file -b "$file")"
+  dump=$($objdump -p "$file")
   exports=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^\s+\[' | awk '{print $NF}')
   [ "$exports" = "_mod_descrip" ] || fail "exports '$(echo $exports)', expected only _mod_descrip"
   imports=$(echo "$dump" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
