@@ -8,6 +8,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
 endif()
 add_compile_options(-ffp-contract=off)
 
+# No path of the checkout or the build tree in any file (debug information,
+# __FILE__): two clones build the same bytes.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+
 # clang's -Wconversion also flags every signed index into a vector, which
 # would bury the narrowing conversions it is here for.
 add_compile_options(-Wall -Wextra -Wshadow -Wconversion)
@@ -51,4 +55,9 @@ function(stripewash_module_code target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  # The Windows module ships stripped; this is what its separate debug file
+  # keeps.
+  if(WIN32)
+    target_compile_options(${target} PRIVATE -g)
+  endif()
 endfunction()

@@ -35,6 +35,7 @@ stage "layout" bash scripts/check-layout.sh
 stage "native suite" ctest --test-dir build --output-on-failure -j "$(nproc)"
 stage "Windows i386 suite (wine)" ctest --test-dir build-win32 --output-on-failure -j "$(nproc)"
 stage "Windows x86-64 suite (wine64)" ctest --test-dir build-win64 --output-on-failure -j "$(nproc)"
+stage "release: two builds from two copies give the same DLLs and zip" bash tests/reproducible_release_test.sh
 stage "stripehost under valgrind" bash scripts/valgrind.sh build
 
 sanitized_suite() {

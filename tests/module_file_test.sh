@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The module file exports _mod_descrip alone and, as a DLL, is PE32 for i386
-# or PE32+ for x86-64 as asked, and imports only Windows system libraries.
-#   module_file_test.sh elf|pe-i386|pe-x86-64 FILE
+# or PE32+ for x86-64 as asked, imports only Windows system libraries, is
+# stripped with a link to its debug file and carries its version resource.
+#   module_file_test.sh elf|pe-i386|pe-x86-64 FILE [VERSION]
 set -u
-kind=$1 file=$2
+kind=$1 file=$2 version=${3:-}
 fail() { echo "FAIL: $file: $*" >&2; exit 1; }
 
 case $kind in
@@ -27,6 +28,15 @@ pe-i386|pe-x86-64)
       kernel32.dll|msvcrt.dll|user32.dll|advapi32.dll|ntdll.dll|api-ms-win-*) ;;
       *) fail "imports $dll, which is not a Windows system library" ;;
     esac
+  done
+  sections=$($objdump -h "$file" | awk '$1 ~ /^[0-9]+$/ {print $2}')
+  echo "$sections" | grep -q '^\.debug_' && fail "not stripped: has $(echo "$sections" | grep '^\.debug_' | head -1)"
+  echo "$sections" | grep -qx '\.gnu_debuglink' || fail "no link to its debug file (.gnu_debuglink)"
+  [ -f "$file.debug" ] || fail "its debug file $file.debug is missing"
+  # Version resource strings are UTF-16.
+  for text in ProductName stripewash FileDescription "Qel Stripewash image filter plug-in" FileVersion $version; do
+    python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+      "$file" "$text" || fail "no '$text' in its version resource"
   done
   ;;
 *) fail "unknown kind $kind" ;;
