@@ -6,15 +6,37 @@
 namespace {
 
 std::string signalName(int signal) {
+  std::string name = "signal " + std::to_string(signal);
+#if !defined(_WIN32)
   const char* abbreviation = sigabbrev_np(signal);
   const char* description = strsignal(signal);
-  std::string name = "signal " + std::to_string(signal);
   if (abbreviation != nullptr) {
     name += std::string(" (SIG") + abbreviation;
     if (description != nullptr) name += std::string(", ") + description;
     name += ")";
   }
+#endif
   return name;
+}
+
+// A Windows exception code, with the name of the common ones.
+std::string exceptionName(unsigned long code) {
+  char text[64];
+  std::snprintf(text, sizeof text, "exception 0x%08lx", code);
+  std::string name = text;
+  switch (code) {
+    case 0xC0000005ul: return name + " (access violation)";
+    case 0xC00000FDul: return name + " (stack overflow)";
+    case 0xC000001Dul: return name + " (illegal instruction)";
+    case 0xC0000094ul: return name + " (integer division by zero)";
+    case 0xC0000409ul: return name + " (stack buffer overrun)";
+    case 0xC0000374ul: return name + " (heap corruption)";
+    default: return name;
+  }
+}
+
+std::string crashName(const CheckResult& result) {
+  return result.exception != 0 ? exceptionName(result.exception) : signalName(result.signal);
 }
 
 std::string finding(const CheckResult& result) {
@@ -26,7 +48,7 @@ std::string finding(const CheckResult& result) {
       if (!result.hint.empty()) text += " (hint: " + result.hint + ")";
       return text;
     }
-    case CheckResult::Crashed: return "the module killed the host with " + signalName(result.signal);
+    case CheckResult::Crashed: return "the module killed the host with " + crashName(result);
     case CheckResult::TimedOut: {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%g", result.timeLimitSeconds);
@@ -104,7 +126,10 @@ void printJson(std::FILE* to, const std::string& modulePath, const std::vector<c
     if (result.status == CheckResult::Failed)
       std::fprintf(to, ", \"what\": %s, \"expected\": %s, \"came\": %s, \"hint\": %s", json(result.what).c_str(),
                    json(result.expected).c_str(), json(result.came).c_str(), json(result.hint).c_str());
-    if (result.status == CheckResult::Crashed)
+    if (result.status == CheckResult::Crashed && result.exception != 0)
+      std::fprintf(to, ", \"exception\": %lu, \"exceptionName\": %s", result.exception,
+                   json(exceptionName(result.exception)).c_str());
+    else if (result.status == CheckResult::Crashed)
       std::fprintf(to, ", \"signal\": %d, \"signalName\": %s", result.signal, json(signalName(result.signal)).c_str());
     if (result.status == CheckResult::TimedOut) std::fprintf(to, ", \"timeLimitSeconds\": %g", result.timeLimitSeconds);
     std::fprintf(to, ", \"notes\": [");

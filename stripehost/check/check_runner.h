@@ -1,12 +1,35 @@
-// Runs a check in a child process of its own, so that a module that crashes
-// or hangs is reported as such and the run goes on.
+// Runs a check in a process of its own, so that a module that crashes or
+// hangs is reported as such and the run goes on. The process is the
+// checking program started again in its hidden one-check mode (no fork, so
+// the same runner works on Linux and on Windows).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "check.h"
 #include "check_result.h"
 
-// Forks, loads modulePath in the child and runs the check there; the child
-// is killed once timeLimitSeconds (times the check's scale) have passed.
-CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds);
+// The word that starts the hidden mode: PROGRAM [leading words]
+// --run-one-check NAME MODULE.
+inline constexpr const char* kRunOneCheck = "--run-one-check";
+
+// How the checking program starts itself again.
+struct CheckProgram {
+  std::string path;                      // the running program's file
+  std::vector<std::string> leadingWords;  // e.g. the command's name
+};
+
+// The file of the running program.
+std::string runningProgramPath();
+
+// Starts the program's one-check mode on modulePath and waits for its
+// result; the process is killed once timeLimitSeconds (times the check's
+// scale) have passed.
+CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds,
+                        const CheckProgram& program);
+
+// The one-check mode: runs the named check here and writes its result to
+// standard output, where runIsolated reads it; whatever the module prints
+// goes to standard error. Ends the process.
+[[noreturn]] void runOneCheckHere(const std::string& checkName, const std::string& modulePath);

@@ -2,6 +2,7 @@
 
 #include <elf.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -50,4 +51,16 @@ bool readElfExports(const std::string& path, std::vector<std::string>& names, st
   if (file[EI_CLASS] == ELFCLASS64) return readTable<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file, names, error);
   if (file[EI_CLASS] == ELFCLASS32) return readTable<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(file, names, error);
   return error = "unknown ELF class", false;
+}
+
+bool readElfMachine(const std::string& path, uint16_t& machine, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return error = "cannot open " + path, false;
+  // e_machine sits at the same offset in both classes.
+  Elf64_Ehdr header;
+  if (!in.read(reinterpret_cast<char*>(&header), offsetof(Elf64_Ehdr, e_machine) + sizeof header.e_machine) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    return error = "not an ELF file", false;
+  machine = header.e_machine;
+  return true;
 }

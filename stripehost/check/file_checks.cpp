@@ -1,8 +1,9 @@
-// The module file: loadable, one export, the record's fixed words, startup.
+// The module file: loadable, built for this machine, one export, imports
+// and start-up code a host accepts, the record's fixed words, startup.
 #include <algorithm>
 
 #include "catalogue.h"
-#include "elf_exports.h"
+#include "module_file.h"
 
 namespace {
 
@@ -14,15 +15,65 @@ void loadsWithEverySymbolBound(CheckContext& context) {
               "link the module with -Wl,--no-undefined and only against libraries every host has");
 }
 
-void exportsTheRecordAlone(CheckContext& context) {
-  std::vector<std::string> names;
+ModuleFile readOrFail(const CheckContext& context) {
+  ModuleFile file;
   std::string error;
-  if (!readElfExports(context.modulePath(), names, error))
-    failCheck("reading the dynamic symbol table", "a shared object", error, "build the module as a shared library");
+  if (!readModuleFile(context.modulePath(), file, error))
+    failCheck("reading the file's headers", "a shared object or a Windows DLL", error,
+              "build the module as a shared library (a DLL on Windows)");
+  return file;
+}
+
+void exportsTheRecordAlone(CheckContext& context) {
+  ModuleFile file = readOrFail(context);
+  std::vector<std::string>& names = file.exports;
   std::sort(names.begin(), names.end());
+  const char* hint = file.format == ModuleFile::Pe
+                         ? "export the record alone with __declspec(dllexport), and link with -Wl,--exclude-all-symbols"
+                         : "hide everything by default and export with a version script: { global: _mod_descrip; local: *; };";
   if (names != std::vector<std::string>{MODULE_RECORD_SYMBOL})
-    failCheck("defined dynamic symbols", "{\"_mod_descrip\"}", shownList(names),
-              "hide everything by default and export with a version script: { global: _mod_descrip; local: *; };");
+    failCheck(file.format == ModuleFile::Pe ? "names in the export table" : "defined dynamic symbols",
+              "{\"_mod_descrip\"}", shownList(names), hint);
+  if (file.exportsByOrdinalOnly != 0)
+    failCheck("exports by ordinal alone", "none", shown(file.exportsByOrdinalOnly), hint);
+}
+
+void builtForThisMachine(CheckContext& context) {
+  const ModuleFile file = readOrFail(context);
+  if (!file.machineIsHosts)
+    failCheck("the file's machine", file.hostMachine, file.description,
+              "a host loads only modules built for its own machine: build one file per edition of the host");
+  context.note(file.description);
+}
+
+void importsOnlySystemLibraries(CheckContext& context) {
+  const ModuleFile file = readOrFail(context);
+  if (file.format != ModuleFile::Pe) {
+    context.note("a shared object: file-loads-now binds its libraries");
+    return;
+  }
+  std::vector<std::string> others;
+  for (const std::string& dll : file.importedDlls)
+    if (!isWindowsSystemDll(dll)) others.push_back(dll);
+  if (!others.empty())
+    failCheck("DLLs imported that are not part of Windows", "none", shownList(others),
+              "link the C and C++ runtimes statically (-static -static-libgcc -static-libstdc++): a host has no "
+              "compiler runtime DLLs");
+  std::string list;
+  for (const std::string& dll : file.importedDlls) list += (list.empty() ? "imports " : ", ") + dll;
+  context.note(list.empty() ? "imports nothing" : list);
+}
+
+void noTlsCallbacks(CheckContext& context) {
+  const ModuleFile file = readOrFail(context);
+  if (file.format != ModuleFile::Pe) {
+    context.note("a shared object: no TLS directory to read");
+    return;
+  }
+  if (file.tlsCallbacks != 0)
+    failCheck("callbacks in the TLS directory", "none", shown(file.tlsCallbacks),
+              "they run module code whenever the host starts or ends a thread, before the host has called the "
+              "module; mingw-w64's runtime adds two unless its __dyn_tls_init_callback is defined as null");
 }
 
 std::string hex(uint32_t value) {
@@ -78,8 +129,15 @@ void startupReturnsFour(CheckContext& context) {
 
 std::vector<Check> fileChecks() {
   return {
-      {"file-loads-now", "file", "the file loads with every symbol bound at once (RTLD_NOW)", loadsWithEverySymbolBound},
+      {"file-machine", "file", "the file is built for this host's machine (ELF or PE machine and format)",
+       builtForThisMachine},
+      {"file-loads-now", "file", "the file loads with every symbol bound at once (RTLD_NOW, LoadLibrary)",
+       loadsWithEverySymbolBound},
       {"file-exports-one-symbol", "file", "the file exports _mod_descrip and no other symbol", exportsTheRecordAlone},
+      {"file-imports-system-only", "file", "a DLL imports only from DLLs that are part of Windows",
+       importsOnlySystemLibraries},
+      {"file-no-tls-callbacks", "file", "a DLL has no TLS callbacks, which would run at every thread's start",
+       noTlsCallbacks},
       {"record-fixed-words", "file", "the module record's sync, version and machine words", recordFixedWords},
       {"startup-returns-four", "file", "startup returns 4, also after shutdown and repeatedly", startupReturnsFour},
   };

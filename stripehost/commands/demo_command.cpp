@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "windows_checker.h"
 #include "demo_frame.h"
 #include <hostkit/filter_module.h>
 #include <hostkit/host_session.h>
@@ -46,6 +47,7 @@ int runDemo(const CommandArgs& args) {
   ScriptedPanel noPanel;
   HostSession session(noPanel);
   std::string error;
+  if (refuseWindowsModule("demo", modulePath)) return 1;
   const auto module = FilterModule::open(modulePath, session.lookup(), error);
   if (!module) {
     std::fprintf(stderr, "stripehost demo: %s\n", error.c_str());

@@ -1,52 +1,23 @@
-// stripehost info: what a host learns from the module file.
+// stripehost info: what a host learns from the module file. A Windows DLL is
+// opened by the Windows build of the checker under wine.
 #include <cstdio>
 
+#include <stripehost/check/module_info.h>
 #include "command_line.h"
-#include <hostkit/filter_module.h>
-#include <hostkit/host_session.h>
-#include <hostkit/scripted_panel.h>
-#include <hostkit/scene_record.h>
-
-namespace {
-
-const char* orNull(const char* text) { return text != nullptr ? text : "(null)"; }
-
-}  // namespace
+#include "windows_checker.h"
 
 int runInfo(const CommandArgs& args) {
-  CLI::App app("Shows the module record, its servers, the filter's description line and the text\n"
-               "of its default settings record.",
+  CLI::App app("Shows the module file's format and machine, the module record, its servers, the filter's\n"
+               "description line and the text of its default settings record. A Windows DLL (i386 or\n"
+               "x86-64) is opened by the Windows build of the checker under wine or wine64.",
                "stripehost info");
-  std::string modulePath;
+  std::string modulePath, checkerPath;
   addModuleOption(app, modulePath);
+  app.add_option("MODULE", modulePath, "the module file, as --module does");
+  app.add_option("--checker", checkerPath,
+                 "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
 
-  ScriptedPanel noPanel;
-  HostSession session(noPanel);
-  std::string error;
-  const auto module = FilterModule::open(modulePath, session.lookup(), error);
-  if (!module) {
-    std::fprintf(stderr, "stripehost info: %s\n", error.c_str());
-    return 1;
-  }
-  const ModuleRecord& record = module->module().record();
-  std::printf("module    %s\n", module->module().path().c_str());
-  std::printf("record    %s: sync 0x%08x, version %u, machine 0x%x\n", MODULE_RECORD_SYMBOL,
-              static_cast<unsigned>(record.sync), static_cast<unsigned>(record.version),
-              static_cast<unsigned>(record.machine));
-  std::printf("startup   returned %d\n", static_cast<int>(module->module().startupResult()));
-  std::printf("servers\n");
-  for (const ServerEntry* entry = record.servers; entry->className != nullptr; ++entry)
-    std::printf("  %-22s %s\n", entry->className, orNull(entry->serverName));
-
-  const FilterApi& api = module->api();
-  std::printf("filter    \"%s\", flags %d\n", orNull(api.descriptionLine()), static_cast<int>(api.flags()));
-  ScopedInstance instance(api);
-  if (instance.get() == nullptr) {
-    std::fprintf(stderr, "stripehost info: the module's create gave no instance\n");
-    return 1;
-  }
-  const SceneRecord saved(saveSettingsRecord(api, instance.get()));
-  std::printf("defaults  \"%s\"\n", saved.text().c_str());
-  return 0;
+  if (isWindowsModule(modulePath)) return runWindowsChecker("info", modulePath, checkerPath, {"info"});
+  return printModuleInfo(modulePath, modulePath, "stripehost info");
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "windows_checker.h"
 #include <hostkit/filter_module.h>
 #include <hostkit/host_session.h>
 #include "panel_options.h"
@@ -32,6 +33,7 @@ int runPanel(const CommandArgs& args) {
   HostSession session(interactive ? static_cast<PanelPresenter&>(terminal) : scripted);
 
   std::string error;
+  if (refuseWindowsModule("panel", modulePath)) return 1;
   const auto module = FilterModule::open(modulePath, session.lookup(), error);
   if (!module) {
     std::fprintf(stderr, "stripehost panel: %s\n", error.c_str());

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "command_line.h"
+#include "windows_checker.h"
 #include <hostkit/filter_module.h>
 #include <hostkit/host_session.h>
 #include "panel_options.h"
@@ -141,6 +142,7 @@ int runRender(const CommandArgs& args) {
   answerPanel(values, panel);
   HostSession session(panel);
   std::string error;
+  if (refuseWindowsModule("render", modulePath)) return kCannotStart;
   const auto module = FilterModule::open(modulePath, session.lookup(), error);
   if (!module) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());

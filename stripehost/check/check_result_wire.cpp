@@ -1,0 +1,79 @@
+#include "check_result_wire.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "catalogue.h"
+
+namespace {
+
+void putField(std::string& out, const std::string& field) {
+  out += std::to_string(field.size());
+  out += ':';
+  out += field;
+}
+
+bool takeField(const std::string& in, size_t& at, std::string& field) {
+  const size_t colon = in.find(':', at);
+  if (colon == std::string::npos) return false;
+  const size_t length = std::strtoul(in.c_str() + at, nullptr, 10);
+  if (colon + 1 + length > in.size()) return false;
+  field = in.substr(colon + 1, length);
+  at = colon + 1 + length;
+  return true;
+}
+
+}  // namespace
+
+std::string encodeResult(const CheckResult& result) {
+  std::string out;
+  putField(out, std::to_string(static_cast<int>(result.status)));
+  putField(out, result.what);
+  putField(out, result.expected);
+  putField(out, result.came);
+  putField(out, result.hint);
+  for (const std::string& note : result.notes) putField(out, note);
+  return out;
+}
+
+bool decodeResult(const std::string& in, CheckResult& result) {
+  size_t at = 0;
+  std::string status;
+  if (!takeField(in, at, status) || !takeField(in, at, result.what) || !takeField(in, at, result.expected) ||
+      !takeField(in, at, result.came) || !takeField(in, at, result.hint))
+    return false;
+  const int code = std::atoi(status.c_str());
+  if (code != CheckResult::Passed && code != CheckResult::Warning && code != CheckResult::Failed) return false;
+  result.status = static_cast<CheckResult::Status>(code);
+  std::string note;
+  while (at < in.size() && takeField(in, at, note)) result.notes.push_back(note);
+  return true;
+}
+
+CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath) {
+  CheckResult result;
+  CheckContext context(modulePath);
+  try {
+    check.run(context);
+    result.status = context.warned() ? CheckResult::Warning : CheckResult::Passed;
+  } catch (const CheckFailed& failed) {
+    result.status = CheckResult::Failed;
+    result.what = failed.what;
+    result.expected = failed.expected;
+    result.came = failed.came;
+    result.hint = failed.hint;
+  } catch (const std::exception& error) {
+    result.status = CheckResult::Failed;
+    result.what = "the host could not go on";
+    result.expected = "a module that keeps the host contract";
+    result.came = error.what();
+  }
+  result.notes = context.notes();
+  return result;
+}
+
+const Check* findCheck(const std::string& name) {
+  for (const Check& check : checkCatalogue())
+    if (name == check.name) return &check;
+  return nullptr;
+}

@@ -1,0 +1,92 @@
+// stripehost-check: the validator built for Windows, so that stripehost can
+// check a DLL where a Windows host would load it (under wine on Linux).
+// stripehost runs it and passes its output on; its words are few and plain:
+//   stripehost-check [--json] [--timeout SECONDS] [--only NAME[,NAME...]]... [--shown-as NAME] MODULE
+//   stripehost-check info [--shown-as NAME] MODULE
+//   stripehost-check --list
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "check_report.h"
+#include "check_runner.h"
+#include "check_session.h"
+#include "module_info.h"
+
+namespace {
+
+constexpr const char* kName = "stripehost-check";
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "%s: %s\n"
+               "usage: %s [--json] [--timeout SECONDS] [--only NAME[,NAME...]]... [--shown-as NAME] MODULE\n"
+               "       %s info [--shown-as NAME] MODULE\n"
+               "       %s --list\n",
+               kName, problem.c_str(), kName, kName, kName);
+  return 2;
+}
+
+void splitInto(const std::string& list, std::vector<std::string>& names) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = list.find(',', start);
+    const size_t end = comma == std::string::npos ? list.size() : comma;
+    if (end > start) names.push_back(list.substr(start, end - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (words.size() == 3 && words[0] == kRunOneCheck) runOneCheckHere(words[1], words[2]);
+
+  bool info = false, list = false;
+  CheckRequest request;
+  std::vector<std::string> only;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const bool hasValue = i + 1 < words.size();
+    if (i == 0 && word == "info") {
+      info = true;
+    } else if (word == "--list") {
+      list = true;
+    } else if (word == "--json") {
+      request.json = true;
+    } else if (word == "--timeout" && hasValue) {
+      char* end = nullptr;
+      request.timeLimitSeconds = std::strtod(words[++i].c_str(), &end);
+      if (*end != '\0' || !(request.timeLimitSeconds > 0)) return usage("--timeout takes a positive number");
+    } else if (word == "--only" && hasValue) {
+      splitInto(words[++i], only);
+    } else if (word == "--shown-as" && hasValue) {
+      request.shownPath = words[++i];
+    } else if (!word.empty() && word[0] == '-') {
+      return usage("unknown option or missing value: " + word);
+    } else if (request.modulePath.empty()) {
+      request.modulePath = word;
+    } else {
+      return usage("one module only");
+    }
+  }
+  if (list) {
+    printCatalogue(stdout, checkCatalogue());
+    return 0;
+  }
+  if (request.modulePath.empty()) return usage("no module named");
+  if (info)
+    return printModuleInfo(request.modulePath, request.shownPath.empty() ? request.modulePath : request.shownPath,
+                           "stripehost info");
+
+  std::vector<std::string> unknown;
+  const std::vector<const Check*> checks = selectChecks(only, unknown);
+  for (const std::string& name : unknown)
+    std::fprintf(stderr, "stripehost check: no check or group named '%s' (see --list)\n", name.c_str());
+  if (!unknown.empty()) return 2;
+  return runCheckSession(request, checks, CheckProgram{runningProgramPath(), {}});
+}
