@@ -28,3 +28,30 @@ if(NOT WIN32)
     set_tests_properties(check_tests PROPERTIES ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")
   endif()
 endif()
+
+# The Windows DLLs through the native stripehost, which runs this tree's
+# checker under wine: ours passes, modules broken on purpose for this
+# machine fail on the check that names their fault.
+if(WIN32 AND STRIPEHOST_NATIVE)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_library(broken_helper_dll SHARED broken_modules/helper_dll.c)
+  set_target_properties(broken_helper_dll PROPERTIES PREFIX "" OUTPUT_NAME helper
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
+  set(windows_broken wrong_sync_word second_export hangs_on_thin_band crashes_on_destroy_null imports_a_helper_dll)
+  foreach(broken IN LISTS windows_broken)
+    add_library(broken_${broken} MODULE broken_modules/${broken}.c)
+    set_target_properties(broken_${broken} PROPERTIES
+      PREFIX "" SUFFIX ".p" OUTPUT_NAME ${broken}
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
+    target_compile_options(broken_${broken} PRIVATE -w)
+    list(APPEND windows_broken_targets broken_${broken})
+  endforeach()
+  target_link_libraries(broken_imports_a_helper_dll PRIVATE broken_helper_dll)
+
+  add_test(NAME windows_check
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/windows_check_test.py
+      --stripehost ${STRIPEHOST_NATIVE} --checker $<TARGET_FILE:stripehost_checker>
+      --module $<TARGET_FILE:stripewash> --broken-modules ${CMAKE_BINARY_DIR}/broken_modules
+      --wine-run ${STRIPEWASH_WINE_RUN} --wine-arch ${STRIPEWASH_WINE_ARCH} --wine-prefix ${STRIPEWASH_WINE_PREFIX})
+  add_custom_target(windows_check_modules ALL DEPENDS ${windows_broken_targets} stripehost_checker stripewash)
+endif()

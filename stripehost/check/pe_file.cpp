@@ -19,7 +19,7 @@ class Image {
   bool read(uint64_t offset, Value& value) const {
     if (!fits(offset, sizeof value)) return false;
     value = 0;
-    for (size_t i = 0; i < sizeof value; ++i) value |= static_cast<Value>(Value{bytes_[offset + i]} << (8 * i));
+    for (size_t i = 0; i < sizeof value; ++i) value |= static_cast<Value>(Value{bytes_[static_cast<size_t>(offset + i)]} << (8 * i));
     return true;
   }
 
@@ -43,11 +43,13 @@ class Image {
 
   bool text(uint32_t rva, std::string& value) const {
     uint64_t offset = 0;
-    if (!offsetOf(rva, offset)) return false;
+    if (!offsetOf(rva, offset) || offset >= bytes_.size()) return false;
     value.clear();
-    while (offset < bytes_.size() && bytes_[offset] != 0 && value.size() < 4096)
-      value += static_cast<char>(bytes_[offset++]);
-    return offset < bytes_.size();
+    for (size_t at = static_cast<size_t>(offset); at < bytes_.size() && value.size() < 4096; ++at) {
+      if (bytes_[at] == 0) return true;
+      value += static_cast<char>(bytes_[at]);
+    }
+    return false;
   }
 
  private:

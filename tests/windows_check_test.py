@@ -1,0 +1,146 @@
+"""stripehost check and info on Windows DLLs, as a user runs them: the native
+stripehost runs the Windows checker of this tree under wine. Our DLL passes
+every check; modules broken on purpose, built for this machine, fail on the
+check that names their fault."""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+MACHINE = {"win32": ("i386", "PE32 DLL for i386"), "win64": ("x86-64", "PE32+ DLL for x86-64")}
+
+
+def stripehost(*words, env=None, program=None):
+    return subprocess.run([program or ARGS.stripehost, *words], stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, timeout=600, env=env)
+
+
+def check(module, *words):
+    return stripehost("check", module, "--checker", ARGS.checker, *words)
+
+
+def broken(name):
+    return os.path.join(ARGS.broken_modules, name + ".p")
+
+
+def lines(output):
+    """Check name -> its line."""
+    found = {}
+    for line in output.splitlines():
+        for status in ("passed ", "warning ", "failed ", "crashed ", "timed out "):
+            if line.startswith(status) and len(line) > 10:
+                found[line[10:].split(":")[0]] = line
+    return found
+
+
+class OurModule(unittest.TestCase):
+    def test_passes_every_check(self):
+        result = check(ARGS.module)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(" 0 failed, 0 crashed, 0 timed out", result.stdout)
+        found = lines(result.stdout)
+        self.assertGreater(len(found), 30, result.stdout)
+        self.assertIn("passed    file-machine: " + MACHINE[ARGS.wine_arch][1], found["file-machine"])
+        self.assertEqual(found["file-imports-system-only"], "passed    file-imports-system-only: "
+                         "imports KERNEL32.dll, msvcrt.dll")
+        self.assertTrue(result.stdout.startswith("checking " + ARGS.module + "\n"), result.stdout)
+
+    def test_info_names_the_format_and_machine(self):
+        result = stripehost("info", ARGS.module, "--checker", ARGS.checker)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("module    " + ARGS.module + "\n", result.stdout)
+        self.assertIn("file      " + MACHINE[ARGS.wine_arch][1] + "\n", result.stdout)
+        self.assertIn('defaults  "4 3 1 0.75 0"\n', result.stdout)
+
+    def test_checker_is_found_beside_stripehost(self):
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copy(ARGS.stripehost, folder)
+            shutil.copy(ARGS.checker, folder)
+            result = stripehost("check", ARGS.module, "--only", "file",
+                                program=os.path.join(folder, "stripehost"))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            missing = stripehost("check", ARGS.module, "--checker", os.path.join(folder, "none.exe"))
+            self.assertEqual(missing.returncode, 2)
+            self.assertIn("none.exe is missing", missing.stderr)
+
+    def test_without_wine_it_says_what_to_install(self):
+        with tempfile.TemporaryDirectory() as empty:
+            env = dict(os.environ, PATH=empty)
+            for words in (("check", ARGS.module), ("info", ARGS.module)):
+                result = stripehost(*words, "--checker", ARGS.checker, env=env)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("is a Windows DLL (" + MACHINE[ARGS.wine_arch][1] + ")", result.stderr)
+                self.assertIn("which is not installed: install wine", result.stderr)
+
+    def test_render_names_the_machine_and_refuses(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = stripehost("render", "--module", ARGS.module, os.path.join(folder, "in.png"),
+                                "-o", os.path.join(folder, "out.png"))
+            self.assertEqual(result.returncode, 100, result.stderr)
+            self.assertIn("is a Windows DLL (" + MACHINE[ARGS.wine_arch][1] + ")", result.stderr)
+            self.assertEqual(os.listdir(folder), [])
+
+
+class BrokenModule(unittest.TestCase):
+    CASES = [
+        # module, checks to run, the check that must report it, status, a piece of its line
+        ("wrong_sync_word", "record-fixed-words", "failed ",
+         "sync word (offset 0): expected 0x04121994, came 0x04121995"),
+        ("second_export", "file-exports-one-symbol", "failed ",
+         'names in the export table: expected {"_mod_descrip"}, came {"_mod_descrip", "stripewash_version"}'),
+        ("imports_a_helper_dll", "file-imports-system-only", "failed ",
+         'DLLs imported that are not part of Windows: expected none, came {"helper.dll"}'),
+        # mingw-w64's runtime has TLS callbacks unless the module turns them off, as ours does.
+        ("wrong_sync_word", "file-no-tls-callbacks", "failed ", "callbacks in the TLS directory: expected none"),
+        ("crashes_on_destroy_null", "instance-destroy-null", "crashed ",
+         "the module killed the host with exception 0xc0000005 (access violation)"),
+        ("hangs_on_thin_band", "frames-unusable-settings", "timed out", "no result within 2 s"),
+    ]
+
+    def test_each_is_reported_on_the_check_that_names_its_fault(self):
+        for module, only, status, detail in self.CASES:
+            with self.subTest(module=module, check=only):
+                result = check(broken(module), "--timeout", "2", "--only", only)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                line = lines(result.stdout).get(only, "")
+                self.assertTrue(line.startswith(status), result.stdout)
+                self.assertIn(detail, line)
+
+    def test_the_run_goes_on_after_a_crash_and_a_hang(self):
+        result = check(broken("crashes_on_destroy_null"), "--timeout", "2", "--only",
+                       "instance-destroy-null,frames-unusable-settings,instance-many")
+        found = lines(result.stdout)
+        self.assertTrue(found["instance-destroy-null"].startswith("crashed "), result.stdout)
+        self.assertTrue(found["instance-many"].startswith("passed "), result.stdout)
+
+    def test_json_carries_the_exception(self):
+        result = check(broken("crashes_on_destroy_null"), "--json", "--only", "instance-destroy-null,file-loads-now")
+        report = json.loads(result.stdout)
+        self.assertEqual(report["module"], broken("crashes_on_destroy_null"))
+        self.assertEqual([(c["name"], c["status"]) for c in report["checks"]],
+                         [("file-loads-now", "passed"), ("instance-destroy-null", "crashed")])
+        self.assertEqual(report["checks"][1]["exception"], 0xC0000005)
+        self.assertEqual(report["summary"]["crashed"], 1)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for option in ("--stripehost", "--checker", "--module", "--broken-modules", "--wine-run", "--wine-arch",
+                   "--wine-prefix"):
+        parser.add_argument(option, required=True)
+    ARGS, rest = parser.parse_known_args()
+    # The tree's own prefix, made before the first check starts wine in it.
+    subprocess.run(["bash", ARGS.wine_run, ARGS.wine_arch, ARGS.wine_prefix], check=True)
+    os.environ["WINEPREFIX"] = ARGS.wine_prefix
+    os.environ["WINEARCH"] = ARGS.wine_arch
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
