@@ -29,4 +29,6 @@ for target in i686:win32 x86_64:win64; do
   cmake -S . -B "$tree" --toolchain "cmake/$triplet.cmake" -DCMAKE_BUILD_TYPE=Release "${strict[@]}" \
     -DGTest_DIR="$PWD/$tree/googletest-install/lib/cmake/GTest" -DSTRIPEHOST_NATIVE="$PWD/build/stripehost" >/dev/null
   cmake --build "$tree" -j "$jobs"
+  # stripehost finds the Windows checkers beside itself.
+  ln -sf "../$tree/stripehost-check-${target##*:}.exe" build/
 done

@@ -19,11 +19,12 @@ with open(sys.argv[1], "wb") as file:
     file.write(png_tool.encode(16, 12, rows))
 PY
 
-# Each process, the forked children of check included, writes its own log.
+# Each process, the check's own processes included (stripehost started
+# again), writes its own log.
 memcheck() {
   local name=$1
   shift
-  valgrind --error-exitcode=1 --leak-check=full --log-file="$logs/$name.%p.log" "$@"
+  valgrind --error-exitcode=1 --leak-check=full --trace-children=yes --log-file="$logs/$name.%p.log" "$@"
 }
 
 status=0
