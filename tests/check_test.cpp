@@ -17,9 +17,10 @@ struct CheckRun {
   std::map<std::string, std::string> lines;  // check name -> its whole line
 };
 
-CheckRun stripehost(const std::string& arguments) {
+// Standard error is dropped unless asked for, then it joins the output.
+CheckRun stripehost(const std::string& arguments, bool withErrors = false) {
   CheckRun run;
-  const std::string command = std::string(STRIPEHOST_PATH) + " " + arguments + " 2>/dev/null";
+  const std::string command = std::string(STRIPEHOST_PATH) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
@@ -132,6 +133,22 @@ TEST(Check, JsonCarriesTheSameResults) {
                              "print(*[c[\"name\"]+\":\"+c[\"status\"]+\":\"+str(c.get(\"signal\")) for c in r[\"checks\"]], "
                              "r[\"summary\"][\"crashed\"])'");
   EXPECT_EQ(run.output, "file-loads-now:passed:None instance-destroy-null:crashed:11 1\n");
+}
+
+// A file that begins as a Windows image does is read as one: its faults
+// are named before any checker or wine is looked for.
+TEST(Check, NamesTheFaultOfABrokenWindowsImage) {
+  const std::string path = testing::TempDir() + "broken_image.p";
+  for (const std::string& bytes : {std::string("MZ"), std::string("MZ") + std::string(200, '\0')}) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    const CheckRun run = stripehost("check " + path, true);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("stripehost check: " + path + ": no PE header"), std::string::npos) << run.output;
+  }
+  std::remove(path.c_str());
 }
 
 TEST(Check, ListsNamesAndRefusesUnknownOnes) {
