@@ -1,5 +1,5 @@
-# stripehost check against deliberately broken modules and against ours.
-# Native only: the validator forks a process per check.
+# stripehost check against deliberately broken modules and against ours:
+# the native tree's shared objects here, a Windows tree's DLLs below.
 if(NOT WIN32)
   set(broken_modules wrong_sync_word second_export swapped_load_save reads_past_last_row hangs_on_thin_band
       crashes_on_destroy_null plain_arithmetic)
