@@ -8,9 +8,11 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
 endif()
 add_compile_options(-ffp-contract=off)
 
-# No path of the checkout or the build tree in any file (debug information,
-# __FILE__): two clones build the same bytes.
-add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+# No path of the checkout or the build tree in a shipped file or its debug
+# file (debug information, __FILE__): two clones build the same bytes.
+if(WIN32)
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+endif()
 
 # clang's -Wconversion also flags every signed index into a vector, which
 # would bury the narrowing conversions it is here for.
