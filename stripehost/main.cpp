@@ -1,11 +1,12 @@
 // stripehost: a stand-in host that loads a filter module file and runs it
 // on real images, the way the renderer would.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
-#include <stripehost/image/atomic_file.h>
 #include <stripehost/commands/commands.h>
+#include <stripehost/terminal/signal_guard.h>
 
 namespace {
 
@@ -13,15 +14,17 @@ struct Command {
   const char* name;
   int (*run)(const CommandArgs&);
   const char* summary;
+  bool writesFiles;  // guarded against signals; check's children keep the default handling
 };
 
 const Command kCommands[] = {
-    {"demo", runDemo, "filter a built-in test frame and write stripewash-demo.png"},
-    {"render", runRender, "filter PNG images or a frame sequence"},
-    {"panel", runPanel, "edit a settings file in the module's options panel"},
-    {"info", runInfo, "show the module record, its servers and default settings"},
-    {"check", runCheck, "validate a module file against the host contract"},
-    {"preview", runPreview, "tune the settings by eye on frames in a browser page"},
+    {"demo", runDemo, "filter a built-in test frame and write stripewash-demo.png", true},
+    {"render", runRender, "filter PNG images or a frame sequence", true},
+    {"panel", runPanel, "edit a settings file in the module's options panel", true},
+    {"info", runInfo, "show the module record, its servers and default settings", false},
+    {"check", runCheck, "validate a module file against the host contract", false},
+    // Stops on its own signal thread, letting every request and write complete.
+    {"preview", runPreview, "tune the settings by eye on frames in a browser page", false},
 };
 
 void usage(std::FILE* to) {
@@ -31,6 +34,17 @@ void usage(std::FILE* to) {
                "exported record and drives it like the renderer does.\n\ncommands:\n");
   for (const Command& command : kCommands) std::fprintf(to, "  %-8s %s\n", command.name, command.summary);
   std::fprintf(to, "\n'stripehost COMMAND --help' explains one command.\n");
+}
+
+// A command whose output could not be written failed, whatever it did
+// besides: a report lost on a full disk must not read as success.
+int withOutputWritten(const char* command, int exitCode) {
+  const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int cause = errno;
+  if (outputFailed)
+    std::fprintf(stderr, "stripehost %s: cannot write standard output: %s\n", command, std::strerror(cause));
+  const bool errorsFailed = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
+  return (outputFailed || errorsFailed) && exitCode == 0 ? 1 : exitCode;
 }
 
 }  // namespace
@@ -44,16 +58,17 @@ int main(int argc, char** argv) {
     usage(stdout);
     return 0;
   }
-  removeTemporaryFilesOnSignals();
   const CommandArgs args(argv + 1, argv + argc);
   for (const Command& command : kCommands) {
     if (args[0] != command.name) continue;
+    if (command.writesFiles) guardAgainstSignals();
+    int exitCode = 1;
     try {
-      return command.run(args);
+      exitCode = command.run(args);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "stripehost %s: %s\n", command.name, error.what());
-      return 1;
     }
+    return withOutputWritten(command.name, exitCode);
   }
   std::fprintf(stderr, "stripehost: unknown command '%s'\n\n", argv[1]);
   usage(stderr);

@@ -14,6 +14,7 @@
 #include <stripehost/check/check_session.h>
 #include "command_line.h"
 #include "commands.h"
+#include "number_options.h"
 #include "windows_checker.h"
 
 namespace {
@@ -43,8 +44,9 @@ int runCheck(const CommandArgs& args) {
       ->delimiter(',')
       ->expected(1, INT_MAX);
   app.add_flag("--json", request.json, "print the results as JSON");
+  // NaN would pass any comparison-based test and turn the limit off.
   app.add_option("--timeout", request.timeLimitSeconds, "seconds each check may take (the speed check six times that)")
-      ->check(CLI::PositiveNumber);
+      ->transform(realNumberIn(0.001, 86400));
   app.add_option("--checker", checkerPath,
                  "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
   // The check's own process: stripehost check --run-one-check NAME MODULE.

@@ -1,8 +1,9 @@
 #include "panel_options.h"
 
-#include <cmath>
+#include <cstdint>
 #include <map>
 
+#include "number_options.h"
 #include "panel_labels.h"
 
 namespace {
@@ -10,24 +11,22 @@ namespace {
 const std::map<std::string, std::string> kSoftenItems = {
     {"none", "(None)"}, {"above", "Above"}, {"below", "Below"}, {"both", "Both"}};
 
-// A panel field takes a number a person can type: no infinity, no NaN.
-const CLI::Validator kFinite(
-    [](std::string& text) {
-      const double value = std::strtod(text.c_str(), nullptr);
-      return std::isfinite(value) ? std::string() : "not a finite number: " + text;
-    },
-    "NUMBER");
-
 }  // namespace
 
 void addPanelValueOptions(CLI::App& app, PanelOptions& values) {
-  app.add_option("--thickness", values.thickness, "\"Line Thickness:\" in rows")->group("Panel values");
-  app.add_option("--steps", values.steps, "\"Line Steps:\", the row period")->group("Panel values");
+  // A panel field takes a number a person can type: a 32-bit whole number,
+  // a real that is finite.
+  app.add_option("--thickness", values.thickness, "\"Line Thickness:\" in rows")
+      ->transform(wholeNumberIn(INT32_MIN, INT32_MAX))
+      ->group("Panel values");
+  app.add_option("--steps", values.steps, "\"Line Steps:\", the row period")
+      ->transform(wholeNumberIn(INT32_MIN, INT32_MAX))
+      ->group("Panel values");
   app.add_option("--soften", values.soften, "\"Soften Line:\"")
       ->check(CLI::IsMember({"none", "above", "below", "both"}))
       ->group("Panel values");
-  app.add_option("--darkness", values.darkness, "\"Darkness of lines %:\"")->check(kFinite)->group("Panel values");
-  app.add_option("--boost", values.boost, "\"Boost brightness  %:\"")->check(kFinite)->group("Panel values");
+  app.add_option("--darkness", values.darkness, "\"Darkness of lines %:\"")->transform(finiteRealNumber())->group("Panel values");
+  app.add_option("--boost", values.boost, "\"Boost brightness  %:\"")->transform(finiteRealNumber())->group("Panel values");
 }
 
 void answerPanel(const PanelOptions& values, ScriptedPanel& panel) {

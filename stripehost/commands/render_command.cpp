@@ -2,14 +2,19 @@
 // sequence into a folder, in parallel.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
 
+#include "bandless_settings.h"
 #include "command_line.h"
+#include "number_options.h"
 #include "windows_checker.h"
+#include <stripehost/image/atomic_file.h>
 #include <hostkit/filter_module.h>
 #include <hostkit/host_session.h>
 #include "panel_options.h"
@@ -20,9 +25,43 @@
 namespace {
 
 // Exit codes: how many inputs failed, up to kMostFailuresCounted; a render
-// that cannot start at all (options, module, settings) gives kCannotStart.
+// that cannot start at all (module, settings, output folder) gives
+// kCannotStart; a usage error kUsage.
 constexpr int kMostFailuresCounted = 99;
 constexpr int kCannotStart = 100;
+constexpr int kUsage = 2;
+constexpr const char* kStandardStream = "-";
+
+// Every count-th input from the index-th (both from 1), in the order of
+// their names: every machine that runs a shard of the same command sees
+// the same order, so the shards split the inputs with no coordinator.
+struct Shard {
+  unsigned long long index = 1, count = 1;
+};
+
+bool parseShard(const std::string& text, Shard& shard) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == text.size()) return false;
+  const std::string index = text.substr(0, slash), count = text.substr(slash + 1);
+  if (index.find_first_not_of("0123456789") != std::string::npos ||
+      count.find_first_not_of("0123456789") != std::string::npos || index.size() > 9 || count.size() > 9)
+    return false;
+  shard.index = std::stoull(index);  // decimal: 08 is eight
+  shard.count = std::stoull(count);
+  return shard.count >= 1 && shard.index >= 1 && shard.index <= shard.count;
+}
+
+std::vector<std::string> shardOf(std::vector<std::string> inputs, const Shard& shard) {
+  std::sort(inputs.begin(), inputs.end());
+  std::vector<std::string> mine;
+  for (size_t at = shard.index - 1; at < inputs.size(); at += shard.count) mine.push_back(inputs[at]);
+  return mine;
+}
+
+int usageError(const std::string& problem) {
+  std::fprintf(stderr, "stripehost render: %s\nRun 'stripehost render --help' for the options.\n", problem.c_str());
+  return kUsage;
+}
 
 struct FileIdentity {
   dev_t device;
@@ -33,6 +72,7 @@ struct FileIdentity {
 };
 
 bool identify(const std::string& path, FileIdentity& identity) {
+  if (path == kStandardStream) return false;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return false;
   identity = {info.st_dev, info.st_ino};
@@ -111,8 +151,13 @@ int runRender(const CommandArgs& args) {
                "OUTPUT when that is a folder); several inputs, a frame sequence, are written into the\n"
                "folder OUTPUT under their own names. Settings come from --settings, then from the value\n"
                "options, which are entered in the module's own options panel.\n\n"
+               "An INPUT of - reads standard input; -o - writes the one output to standard output. An\n"
+               "output that is a device or FIFO (/dev/null, say) is written into, never replaced; one that\n"
+               "is a link replaces the file it leads to. --shard K/N renders every N-th input from the\n"
+               "K-th in the order of their names, so N machines split one sequence among them.\n\n"
                "Exit status: 0 when every frame was written, else the number of inputs that failed\n"
-               "(99 for 99 or more); 100 when the render could not start.",
+               "(99 for 99 or more); 2 for a usage error; 100 when the render could not start (the module,\n"
+               "the settings, the panel values or the output folder).",
                "stripehost render");
   std::string modulePath;
   std::vector<std::string> inputs;
@@ -122,21 +167,43 @@ int runRender(const CommandArgs& args) {
   uint64_t maxPixels = kDefaultMaxPixels;
   int compressionLevel = 1;
   bool timings = false;
+  bool noSync = false;
+  std::string shardText;
   addModuleOption(app, modulePath);
-  app.add_option("INPUT", inputs, "PNG files to filter")->required();
-  app.add_option("-o,--output", output, "output file, or folder for several inputs")->required();
+  app.add_option("INPUT", inputs, "PNG files to filter; - for standard input")->required();
+  app.add_option("-o,--output", output, "output file, or folder for several inputs; - for standard output")
+      ->required();
   app.add_option("--settings", settingsPath, "settings file to load (as written by 'stripehost panel')");
-  app.add_option("-j,--jobs", workers, "frames rendered at once")->capture_default_str()->check(CLI::Range(1u, 256u));
+  app.add_option("-j,--jobs", workers, "frames rendered at once")->capture_default_str()->transform(wholeNumberIn(1, 256));
   app.add_option("--max-pixels", maxPixels, "refuse inputs with more pixels than this")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->transform(wholeNumberIn(1, INT64_MAX));
   app.add_option("--compression-level", compressionLevel, "zlib level of the PNG output, 0 (none) to 9 (smallest)")
       ->capture_default_str()
-      ->check(CLI::Range(0, 9));
+      ->transform(wholeNumberIn(0, 9));
   PanelOptions values;
   addPanelValueOptions(app, values);
   app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");
-  if (const int exit = parseCommandLine(app, args, kCannotStart); exit >= 0) return exit;
+  app.add_option("--shard", shardText, "render only shard K of N: every N-th input from the K-th, by name (K from 1)");
+  app.add_flag("--no-sync", noSync, "do not flush outputs to disk before renaming them into place (scratch work)");
+  if (const int exit = parseCommandLine(app, args, kUsage); exit >= 0) return exit;
+
+  Shard shard;
+  if (!shardText.empty() && !parseShard(shardText, shard))
+    return usageError("--shard takes K/N, whole numbers with 1 <= K <= N (e.g. 3/8), not '" + shardText + "'");
+  if (output.empty()) return usageError("-o names no file: give an output file, a folder, or - for standard output");
+  const auto fromStandardInput = std::count(inputs.begin(), inputs.end(), kStandardStream);
+  if (fromStandardInput > 1) return usageError("standard input (-) can be read only once");
+  if (output == kStandardStream && (inputs.size() > 1 || !shardText.empty()))
+    return usageError("-o - writes one frame to standard output; give one input and no --shard");
+  const bool sharded = !shardText.empty();
+  const bool namesFolder = output.size() > 1 && output.back() == '/';
+  if (namesFolder) output.pop_back();
+  const bool intoFolder = inputs.size() > 1 || namesFolder || sharded || isFolder(output);
+  if (intoFolder && fromStandardInput > 0)
+    return usageError("standard input (-) has no name to write into a folder under; give an output file");
+  if (sharded) inputs = shardOf(inputs, shard);
+  setSyncBeforeRename(!noSync);
 
   ScriptedPanel panel;
   answerPanel(values, panel);
@@ -162,10 +229,11 @@ int runRender(const CommandArgs& args) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
   }
+  // After the module's own messages, once: lines asked for and none drawn
+  // would otherwise pass unnoticed.
+  if (const std::string why = whyNoBands(saveSettingsRecord(api, configured.get())); !why.empty())
+    std::fprintf(stderr, "stripehost render: these settings draw no bands: %s\n", why.c_str());
 
-  const bool namesFolder = output.size() > 1 && output.back() == '/';
-  if (namesFolder) output.pop_back();
-  const bool intoFolder = inputs.size() > 1 || namesFolder || isFolder(output);
   if (intoFolder && !prepareFolder(output, error)) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
@@ -173,13 +241,15 @@ int runRender(const CommandArgs& args) {
   const std::vector<RenderJob> jobs = planJobs(inputs, output, intoFolder);
   const BatchResult result = renderBatch(api, configured.get(), jobs, {maxPixels, compressionLevel, workers});
 
-  std::printf("rendered %zu of %zu frames in %.2f s, %.1f frames/s", result.written, jobs.size(), result.seconds,
-              result.seconds > 0 ? static_cast<double>(result.written) / result.seconds : 0.0);
-  if (result.failed > 0) std::printf(", %zu failed", result.failed);
-  std::printf("\n");
+  // With the frame on standard output the report goes beside it, not into it.
+  std::FILE* report = output == kStandardStream ? stderr : stdout;
+  std::fprintf(report, "rendered %zu of %zu frames in %.2f s, %.1f frames/s", result.written, jobs.size(), result.seconds,
+               result.seconds > 0 ? static_cast<double>(result.written) / result.seconds : 0.0);
+  if (result.failed > 0) std::fprintf(report, ", %zu failed", result.failed);
+  std::fprintf(report, "\n");
   if (timings) {
     const double frames = std::max(1.0, static_cast<double>(result.written + result.failed));
-    std::printf("timings: decode %.3f s, process %.3f s, encode %.3f s (summed over %u workers; per frame %.1f, %.1f, "
+    std::fprintf(report, "timings: decode %.3f s, process %.3f s, encode %.3f s (summed over %u workers; per frame %.1f, %.1f, "
                 "%.1f ms)\n",
                 result.stages.decode, result.stages.process, result.stages.encode,
                 std::min<unsigned>(workers, static_cast<unsigned>(jobs.size())), 1000 * result.stages.decode / frames,

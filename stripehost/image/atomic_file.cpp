@@ -1,51 +1,25 @@
 #include "atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 
-// Temporary files being written, where a signal handler can reach them:
-// an interrupted render leaves no half-written file behind either.
-struct PendingFile {
-  enum : int { Free, Claimed, Live };
-  std::atomic<int> state{Free};
-  char name[PATH_MAX];
-};
+#include "temporary_files.h"
 
 namespace {
 
+std::atomic<bool> syncBeforeRename{true};
 std::atomic<unsigned> temporaryCount{0};
 
-// Where a signal handler can reach them.
-PendingFile pendingFiles[256];
-
-PendingFile* rememberPending(const std::string& name) {
-  if (name.size() >= PATH_MAX) return nullptr;
-  for (PendingFile& slot : pendingFiles) {
-    int expected = PendingFile::Free;
-    if (!slot.state.compare_exchange_strong(expected, PendingFile::Claimed)) continue;
-    std::memcpy(slot.name, name.c_str(), name.size() + 1);
-    slot.state = PendingFile::Live;
-    return &slot;
-  }
-  return nullptr;  // more files at once than slots: only the signal cleanup misses it
-}
-
-void forgetPending(PendingFile*& slot) {
-  if (slot != nullptr) slot->state = PendingFile::Free;
-  slot = nullptr;
-}
-
-extern "C" void removePendingAndDie(int signal) {
-  for (PendingFile& slot : pendingFiles)
-    if (slot.state.load() == PendingFile::Live) unlink(slot.name);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string temporaryNameFor(const std::string& destination) {
@@ -57,72 +31,134 @@ std::string temporaryNameFor(const std::string& destination) {
          std::to_string(getpid()) + "-" + std::to_string(temporaryCount++);
 }
 
+// path with every symbolic link on its last component followed, as far
+// as they lead: a link to a file yet to be made names that file.
+std::string followLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    if (length < 0) return path;
+    const std::string next(target, static_cast<size_t>(length));
+    path = next.front() == '/' || path.find('/') == std::string::npos ? next : folderOf(path) + "/" + next;
+  }
+  return path;  // a loop: creating it fails with the system's own reason
+}
+
+std::string creationProblem(const std::string& target, int cause) {
+  if (cause == ENOENT) return "cannot create: the folder " + folderOf(target) + " does not exist";
+  return std::string("cannot create: ") + std::strerror(cause);
+}
+
+// Flushes the folder's entries to disk, so a rename in it survives a crash.
+bool syncFolder(const std::string& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = fsync(descriptor) == 0;
+  const int cause = errno;
+  ::close(descriptor);
+  errno = cause;
+  return synced;
+}
+
 }  // namespace
 
-void removeTemporaryFilesOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = removePendingAndDie;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
+void setSyncBeforeRename(bool sync) { syncBeforeRename = sync; }
 
 AtomicFile::~AtomicFile() { discard(); }
 
 std::FILE* AtomicFile::open(std::string& error) {
   discard();
+  if (destination_.empty()) {
+    error = "no file name given";
+    return nullptr;
+  }
+  if (destination_ == "-") {
+    kind_ = Kind::StandardOutput;
+    file_ = stdout;
+    return file_;
+  }
+  target_ = followLinks(destination_);
+  struct stat info {};
+  if (stat(target_.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      error = "is a folder";
+      return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      kind_ = Kind::WrittenInto;
+      const int descriptor = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (descriptor < 0 || (file_ = fdopen(descriptor, "wb")) == nullptr) {
+        error = std::string("cannot open: ") + std::strerror(errno);
+        if (descriptor >= 0) ::close(descriptor);
+        return nullptr;
+      }
+      return file_;
+    }
+  }
+  kind_ = Kind::Replaced;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_ = temporaryNameFor(destination_);
-    // 0666 under the umask: the file gets the rights a plain create gives.
-    const int descriptor = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary_ = temporaryNameFor(target_);
+    const int descriptor = createTemporary(temporary_);
     if (descriptor < 0 && errno == EEXIST) continue;
     if (descriptor < 0) {
-      error = "cannot create " + temporary_ + ": " + std::strerror(errno);
+      error = creationProblem(target_, errno);
       temporary_.clear();
       return nullptr;
     }
-    pending_ = rememberPending(temporary_);
+    // A replaced file keeps its permissions.
+    if (S_ISREG(info.st_mode)) fchmod(descriptor, info.st_mode & 07777);
     file_ = fdopen(descriptor, "wb");
     if (file_ == nullptr) {
-      error = "cannot open " + temporary_ + ": " + std::strerror(errno);
+      error = std::string("cannot create: ") + std::strerror(errno);
       ::close(descriptor);
       discard();
     }
     return file_;
   }
-  error = "cannot find a free temporary name beside " + destination_;
+  error = "cannot create: no free temporary name in " + folderOf(target_);
   temporary_.clear();
   return nullptr;
 }
 
 bool AtomicFile::commit(std::string& error) {
   if (file_ == nullptr) {
-    error = "nothing to commit for " + destination_;
+    error = "nothing to write";
     return false;
   }
-  const bool written = std::ferror(file_) == 0 && std::fflush(file_) == 0;
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!written || !closed) {
-    error = "cannot write " + destination_ + ": " + std::strerror(written ? errno : writeErrno);
+  const bool sync = syncBeforeRename && kind_ == Kind::Replaced;
+  bool written = std::ferror(file_) == 0 && std::fflush(file_) == 0 && (!sync || fsync(fileno(file_)) == 0);
+  int cause = errno;
+  if (kind_ == Kind::StandardOutput) {
+    file_ = nullptr;
+  } else {
+    const bool closed = std::fclose(file_) == 0;
+    if (written && !closed) cause = errno;
+    written = written && closed;
+    file_ = nullptr;
+  }
+  if (!written) {
+    error = std::string("cannot write: ") + std::strerror(cause != 0 ? cause : EIO);
     discard();
     return false;
   }
-  if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
-    error = "cannot rename " + temporary_ + " to " + destination_ + ": " + std::strerror(errno);
+  if (kind_ != Kind::Replaced) return true;
+  if (!renameTemporary(temporary_, target_)) {
+    error = std::string("cannot replace it: ") + std::strerror(errno);
     discard();
     return false;
   }
-  forgetPending(pending_);
   temporary_.clear();
+  if (syncBeforeRename && !syncFolder(folderOf(target_))) {
+    error = "written, but its folder could not be flushed to disk: " + std::string(std::strerror(errno));
+    return false;
+  }
   return true;
 }
 
 void AtomicFile::discard() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && kind_ != Kind::StandardOutput) std::fclose(file_);
   file_ = nullptr;
-  if (!temporary_.empty()) std::remove(temporary_.c_str());
-  forgetPending(pending_);
+  if (!temporary_.empty()) removeTemporary(temporary_);
   temporary_.clear();
 }
 
@@ -131,7 +167,7 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t coun
   std::FILE* stream = file.open(error);
   if (stream == nullptr) return false;
   if (count > 0 && std::fwrite(bytes, 1, count, stream) != count) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = std::string("cannot write: ") + std::strerror(errno);
     return false;
   }
   return file.commit(error);

@@ -1,15 +1,18 @@
-// A file written under a temporary name beside its destination and renamed
-// over it once complete, so a reader never sees half of it.
+// An output file as a user names it. A regular file (new, or replaced) is
+// written under a temporary name beside it, flushed to disk and renamed
+// over it once complete, so a reader never sees half of it and a crash
+// never leaves a torn one. A path that is a symbolic link replaces the
+// file the link leads to and keeps the link. An existing file that is not
+// a regular file (a device such as /dev/null, a FIFO) is written straight
+// into, never renamed over. "-" is standard output.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-struct PendingFile;
-
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files being
-// written before the process ends as the signal would end it.
-void removeTemporaryFilesOnSignals();
+// Whether a replaced file and its folder are flushed to disk (fsync)
+// before and after the rename; on unless turned off for scratch work.
+void setSyncBeforeRename(bool sync);
 
 class AtomicFile {
  public:
@@ -18,19 +21,24 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile();  // removes the temporary file unless committed
 
-  // Creates the temporary file; null with a message on failure.
+  // The stream to write to; null with a message on failure. Messages name
+  // the cause, never a temporary name, and do not repeat the destination.
   std::FILE* open(std::string& error);
 
-  // Closes the temporary file and renames it to the destination.
+  // Finishes the file: flushes it, and for a replaced file renames it into
+  // place.
   bool commit(std::string& error);
 
  private:
+  enum class Kind { Replaced, WrittenInto, StandardOutput };
+
   void discard();
 
   std::string destination_;
+  std::string target_;  // destination_ with its links followed
   std::string temporary_;
   std::FILE* file_ = nullptr;
-  PendingFile* pending_ = nullptr;
+  Kind kind_ = Kind::Replaced;
 };
 
 // Writes bytes to path through an AtomicFile.

@@ -1,7 +1,6 @@
 #include "png_file.h"
 
 #include <spng.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "input_file.h"
 
 namespace {
 
@@ -39,22 +39,12 @@ std::string spngProblem(int code) {
 }  // namespace
 
 bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, std::string& error) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    error = std::string("cannot read: ") + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
-  if (info.st_size == 0) {
+  std::string standardInput;
+  uint64_t fileSize = 0;
+  std::unique_ptr<std::FILE, FileClose> file(openInputFile(path, standardInput, fileSize, error));
+  if (!file) return false;
+  if (fileSize == 0) {
     error = "not a readable PNG: the file is empty";
-    return false;
-  }
-  std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
   // A short file of other content would otherwise read as a truncated PNG.
