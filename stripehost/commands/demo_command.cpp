@@ -1,5 +1,7 @@
 // stripehost demo: the built-in frame through the module with its default
 // settings, before and after side by side in one PNG.
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <hostkit/host_session.h>
 #include <hostkit/scripted_panel.h>
 #include <hostkit/frame_filter.h>
+#include <stripehost/image/atomic_file.h>
 #include <stripehost/image/png_file.h>
 
 namespace {
@@ -24,6 +27,11 @@ PlanarImage sideBySide(const PlanarImage& left, const PlanarImage& right) {
       std::memcpy(&both.channel(c)[both.index(left.width, y)], &right.channel(c)[right.index(0, y)], size_t(right.width));
     }
   return both;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string absolute(const std::string& path) {
@@ -41,8 +49,22 @@ int runDemo(const CommandArgs& args) {
   std::string modulePath;
   std::string outputPath = "stripewash-demo.png";
   addModuleOption(app, modulePath);
-  app.add_option("-o,--output", outputPath, "PNG file to write")->capture_default_str();
+  bool noSync = false;
+  app.add_option("-o,--output", outputPath, "PNG file to write; - for standard output")->capture_default_str();
+  app.add_flag("--no-sync", noSync, "do not flush the file to disk before renaming it into place");
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
+  if (outputPath.empty()) {
+    std::fprintf(stderr, "stripehost demo: -o names no file: give the name of the PNG file to write\n");
+    return 2;
+  }
+  if (isFolder(outputPath)) {
+    std::fprintf(stderr,
+                 "stripehost demo: %s is a folder: give the name of the PNG file to write, e.g. "
+                 "%s/stripewash-demo.png\n",
+                 outputPath.c_str(), outputPath.c_str());
+    return 2;
+  }
+  setSyncBeforeRename(!noSync);
 
   ScriptedPanel noPanel;
   HostSession session(noPanel);
@@ -70,6 +92,7 @@ int runDemo(const CommandArgs& args) {
     std::fprintf(stderr, "stripehost demo: %s: %s\n", outputPath.c_str(), error.c_str());
     return 1;
   }
+  if (outputPath == "-") return 0;  // the frame itself is the output
   std::printf("wrote %s: the test frame before (left) and after (right) the filter, %d x %d\n",
               absolute(outputPath).c_str(), before.width * 2, before.height);
   return 0;

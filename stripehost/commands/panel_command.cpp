@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
+#include "bandless_settings.h"
 #include "command_line.h"
 #include "windows_checker.h"
+#include <stripehost/image/atomic_file.h>
 #include <hostkit/filter_module.h>
 #include <hostkit/host_session.h>
 #include "panel_options.h"
@@ -15,16 +17,22 @@
 int runPanel(const CommandArgs& args) {
   CLI::App app("Loads SETTINGS_FILE through the module (its defaults when the file does not exist), shows\n"
                "the module's options panel and, when the panel is accepted, saves the settings back into\n"
-               "the file; a cancelled panel writes nothing. On a terminal the panel is interactive;\n"
-               "without one, or when panel values are given, they answer the panel and it is accepted.",
+               "the file; a cancelled panel writes nothing. On a terminal the panel is interactive (line\n"
+               "prompts where the terminal cannot be drawn on, e.g. TERM=dumb); without one, or when panel\n"
+               "values are given, they answer the panel and it is accepted.\n\n"
+               "Exit status: 0 when the settings were saved; 1 when the panel was cancelled or the file\n"
+               "could not be read or written; 2 for a usage error.",
                "stripehost panel");
   std::string modulePath;
   std::string settingsPath;
   PanelOptions values;
   addModuleOption(app, modulePath);
   app.add_option("SETTINGS_FILE", settingsPath, "settings file to edit")->required();
+  bool noSync = false;
   addPanelValueOptions(app, values);
+  app.add_flag("--no-sync", noSync, "do not flush the file to disk before renaming it into place");
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
+  setSyncBeforeRename(!noSync);
 
   const bool interactive = !values.any() && isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   ScriptedPanel scripted;
@@ -55,6 +63,12 @@ int runPanel(const CommandArgs& args) {
       std::fprintf(stderr, "stripehost panel: %s: %s\n", settingsPath.c_str(), error.c_str());
       return 1;
   }
+  // Edits that could not be saved are found out before they are made.
+  if (AtomicFile probe(settingsPath); probe.open(error) == nullptr) {
+    std::fprintf(stderr, "stripehost panel: %s: cannot be saved: %s; nothing to edit\n", settingsPath.c_str(),
+                 error.c_str());
+    return 1;
+  }
 
   switch (session.editSettings(module->module(), instance.get(), error)) {
     case PanelOutcome::Failed:
@@ -62,12 +76,12 @@ int runPanel(const CommandArgs& args) {
       return 1;
     case PanelOutcome::Cancelled:
       if (!terminal.failure().empty()) {
-        std::fprintf(stderr, "stripehost panel: %s; %s left as it was\n", terminal.failure().c_str(),
-                     settingsPath.c_str());
+        std::fprintf(stderr, "stripehost panel: %s; nothing written, %s left as it was\n",
+                     terminal.failure().c_str(), settingsPath.c_str());
         return 1;
       }
-      std::printf("cancelled: %s left as it was\n", settingsPath.c_str());
-      return 0;
+      std::printf("cancelled: nothing written, %s left as it was\n", settingsPath.c_str());
+      return 1;
     case PanelOutcome::Accepted: break;
   }
   if (!scripted.problems().empty()) {
@@ -77,9 +91,11 @@ int runPanel(const CommandArgs& args) {
   }
   const SceneRecord saved(saveSettingsRecord(api, instance.get()));
   if (!writeSettingsFile(settingsPath, saved.bytes(), error)) {
-    std::fprintf(stderr, "stripehost panel: %s\n", error.c_str());
+    std::fprintf(stderr, "stripehost panel: %s: %s\n", settingsPath.c_str(), error.c_str());
     return 1;
   }
   std::printf("saved %s: \"%s\"\n", settingsPath.c_str(), saved.text().c_str());
+  if (const std::string why = whyNoBands(saved.bytes()); !why.empty())
+    std::fprintf(stderr, "stripehost panel: these settings draw no bands: %s\n", why.c_str());
   return 0;
 }

@@ -1,11 +1,16 @@
-// A one-line progress bar on a terminal's standard error; other lines
-// printed through it appear above the bar instead of through it, and the
-// final count stays when the bar is done.
+// A one-line progress bar on a terminal's standard error: frames done,
+// frames per second and the time left. It is cut to the terminal's width,
+// so it never wraps and never scrolls; other lines printed through it
+// appear above the bar instead of through it, and the final count stays
+// when the bar is done (or the process is interrupted).
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
+
+#include "signal_guard.h"
 
 class ProgressBar {
  public:
@@ -20,10 +25,13 @@ class ProgressBar {
  private:
   void draw();
   void clear();
+  std::string counts() const;
 
   std::mutex mutex_;
   const size_t total_;
   size_t done_ = 0;
   size_t failed_ = 0;
   const bool shown_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  RestoreOnSignal endLineOnSignal_;
 };

@@ -11,11 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "signal_guard.h"
+
 namespace {
 
 constexpr int kFieldWidth = 16;
 constexpr int kEscape = 27;
 constexpr int kControlC = 3;
+constexpr const char* kHelp[] = {
+    "Up/Down, Tab: next field",
+    "Left/Right: change choice or move in a number",
+    "Enter: accept   Esc, Ctrl-C: cancel",
+};
 
 bool isChoice(const PanelControlState& control) { return control.descriptorType == DescChoice; }
 
@@ -75,7 +82,33 @@ class Screen {
       labelWidth_ = std::max(labelWidth_, static_cast<int>(field.control->label.size()));
   }
 
+  // The rows and columns the panel needs, status line included.
+  int rowsNeeded() const { return 5 + static_cast<int>(fields_.size()) + static_cast<int>(std::size(kHelp)) + 2; }
+  int columnsNeeded() const {
+    int widest = 2 + static_cast<int>(panel_.title.size());
+    for (const char* line : kHelp) widest = std::max(widest, 2 + static_cast<int>(std::strlen(line)));
+    return std::max(widest, 4 + labelWidth_ + kFieldWidth + 3) + 1;
+  }
+  bool fits() const { return LINES >= rowsNeeded() && COLS >= columnsNeeded(); }
+
+  // Said instead of the panel until the window is made large enough; the
+  // panel comes back at once when it is.
+  void drawTooSmall() const {
+    erase();
+    const std::string need = "needs " + std::to_string(columnsNeeded()) + " x " + std::to_string(rowsNeeded()) +
+                             ", is " + std::to_string(COLS) + " x " + std::to_string(LINES);
+    const char* said[] = {"Window too small", "for the panel:", need.c_str(), "Esc: cancel"};
+    for (int row = 0; row < static_cast<int>(std::size(said)) && row < LINES; ++row)
+      mvaddnstr(row, 0, said[row], std::max(0, COLS - 1));
+    curs_set(0);
+    refresh();
+  }
+
   void draw(size_t selected, const std::string& status) const {
+    if (!fits()) {
+      drawTooSmall();
+      return;
+    }
     erase();
     attron(A_BOLD);
     mvaddstr(1, 2, panel_.title.c_str());
@@ -96,11 +129,10 @@ class Screen {
       }
     }
     const int footer = 5 + static_cast<int>(fields_.size());
-    mvaddstr(footer, 2, "Up/Down, Tab: next field   Left/Right: change choice or move in a number");
-    mvaddstr(footer + 1, 2, "Enter: accept   Esc: cancel");
+    for (size_t line = 0; line < std::size(kHelp); ++line) mvaddstr(footer + static_cast<int>(line), 2, kHelp[line]);
     if (!status.empty()) {
       attron(A_BOLD);
-      mvaddstr(footer + 3, 2, status.c_str());
+      mvaddnstr(footer + static_cast<int>(std::size(kHelp)) + 1, 2, status.c_str(), COLS - 3);
       attroff(A_BOLD);
     }
     const bool onNumber = selected < fields_.size() && !isChoice(*fields_[selected].control);
@@ -141,8 +173,8 @@ bool isNumberKey(int key, bool real) {
   return real && (key == '.' || key == 'e' || key == 'E');
 }
 
-// Edits a number field; false when the key is not an edit.
-bool edit(Field& field, int key) {
+// Edits a number field; false with the reason when the key is not an edit.
+bool edit(Field& field, int key, std::string& why) {
   std::string& text = field.text;
   switch (key) {
     case KEY_LEFT: field.cursor -= field.cursor > 0 ? 1 : 0; return true;
@@ -157,7 +189,15 @@ bool edit(Field& field, int key) {
       return true;
     default: break;
   }
-  if (!isNumberKey(key, field.control->holdsReal()) || text.size() >= kFieldWidth) return false;
+  if (!isNumberKey(key, field.control->holdsReal())) {
+    why = field.control->label + (field.control->holdsReal() ? " takes digits, a sign, a point and an exponent"
+                                                              : " takes digits and a sign");
+    return false;
+  }
+  if (text.size() >= kFieldWidth) {
+    why = field.control->label + " is full (" + std::to_string(kFieldWidth) + " characters)";
+    return false;
+  }
   text.insert(field.cursor++, 1, static_cast<char>(key));
   return true;
 }
@@ -169,12 +209,14 @@ bool TerminalPanel::present(PanelState& panel) {
   for (const auto& control : panel.controls) fields.push_back(fieldFor(*control));
 
   failure_.clear();
+  // A terminal that cannot be drawn on still takes lines.
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0' || std::strcmp(type, "dumb") == 0) return lines_.present(panel);
   SCREEN* terminal = newterm(nullptr, stdout, stdin);
-  if (terminal == nullptr) {
-    const char* type = std::getenv("TERM");
-    failure_ = std::string("cannot drive the terminal (TERM=") + (type != nullptr ? type : "") + ")";
-    return false;
-  }
+  if (terminal == nullptr) return lines_.present(panel);
+  // SIGTERM, SIGHUP (and SIGINT, should one come) end the process with
+  // the terminal given back as it was.
+  const RestoreOnSignal restore([] { endwin(); });
   set_escdelay(25);
   raw();  // Ctrl-C reaches the panel as a key and cancels it
   noecho();
@@ -197,6 +239,7 @@ bool TerminalPanel::present(PanelState& panel) {
         if (!fields.empty()) selected = (selected + 1) % fields.size();
         break;
       case '\n': case '\r': case KEY_ENTER: {
+        if (!screen.fits()) break;
         accepted = true;
         for (size_t i = 0; i < fields.size() && accepted; ++i) {
           if (!store(fields[i], status)) {
@@ -209,14 +252,17 @@ bool TerminalPanel::present(PanelState& panel) {
       }
       case kEscape: case kControlC: open = false; break;
       case ERR: open = false; break;  // the terminal went away
+      case KEY_RESIZE: break;         // drawn anew for the new size
       default:
-        if (field == nullptr) break;
+        if (field == nullptr || !screen.fits()) break;
         if (isChoice(*field->control)) {
           if (key == KEY_LEFT) cycle(*field, -1);
-          if (key == KEY_RIGHT || key == ' ') cycle(*field, 1);
+          else if (key == KEY_RIGHT || key == ' ') cycle(*field, 1);
+          else status = field->control->label + " changes with Left/Right or Space";
         } else {
-          edit(*field, key);
+          edit(*field, key, status);
         }
+        if (!status.empty()) beep();
     }
   }
   endwin();
