@@ -5,11 +5,17 @@ frames of a batch are still written. 16-bit, grey and palette frames are
 not hostile: they are converted and filtered."""
 import argparse
 import os
+import random
+import re
 import shutil
+import signal
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 import zlib
 
@@ -23,8 +29,9 @@ TEN_ROWS_FILTERED = [75, 115, 120, 115, 105, 152, 160, 152, 135, 190]  # default
 GOOD = png_tool.grey_column(TEN_ROWS)
 
 
-def run(*args):
-    return subprocess.run([STRIPEHOST, *args], stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+def run(*args, stdin=subprocess.DEVNULL, text=True, stdout=subprocess.PIPE):
+    return subprocess.run([STRIPEHOST, *args], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, text=text,
+                          timeout=120)
 
 
 def chunk_at(data, kind):
@@ -196,6 +203,299 @@ class HostileOutputs(Folder):
         self.assertFiltered(os.path.join(full, "small.png"))
         with open(big, "rb") as file:
             self.assertEqual(file.read(), noise)
+
+
+def filtered_column(data):
+    """The first column of a PNG held in bytes."""
+    with tempfile.NamedTemporaryFile(suffix=".png") as file:
+        file.write(data)
+        file.flush()
+        _, _, channels, rows = png_tool.read(file.name)
+    return channels, [row[0] for row in rows]
+
+
+FILTERED = (3, [(v, v, v) for v in TEN_ROWS_FILTERED])
+
+
+class SpecialOutputs(Folder):
+    """An output that exists and is no regular file is written into, never
+    renamed over; a link replaces the file it leads to and stays a link."""
+
+    def drain(self, path):
+        """Reads a FIFO to its end in the background; the bytes it gave."""
+        got = []
+        def read():
+            with open(path, "rb") as file:
+                got.append(file.read())
+
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        self.addCleanup(self.release, path, reader)
+        return reader, got
+
+    @staticmethod
+    def release(path, reader):
+        """Ends a reader still waiting, when nothing ever wrote to its FIFO."""
+        if reader.is_alive():
+            os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+            reader.join(10)
+
+    def test_a_fifo_is_written_into_and_stays_a_fifo(self):
+        source = self.fixture("in.png", GOOD)
+        fifo = self.path("frames.fifo")
+        os.mkfifo(fifo)
+        reader, got = self.drain(fifo)
+        result = run("render", source, "-o", fifo)
+        reader.join(10)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+        self.assertEqual(filtered_column(got[0]), FILTERED)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["frames.fifo", "in.png"])
+
+    def test_character_devices_are_written_into_and_stay_devices(self):
+        source = self.fixture("in.png", GOOD)
+        null = self.path("null")
+        try:
+            os.mknod(null, 0o666 | stat.S_IFCHR, os.makedev(1, 3))  # what /dev/null is
+        except PermissionError:
+            self.skipTest("cannot make a device here")
+        for device in (null, "/dev/null"):
+            with self.subTest(device):
+                before = os.lstat(device)
+                result = run("render", source, "-o", device)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                after = os.lstat(device)
+                self.assertTrue(stat.S_ISCHR(after.st_mode), device)
+                self.assertEqual((after.st_ino, after.st_rdev), (before.st_ino, before.st_rdev))
+        self.assertEqual(sorted(os.listdir(self.folder)), ["in.png", "null"])
+
+    def test_a_link_replaces_the_file_it_leads_to_and_stays(self):
+        source = self.fixture("in.png", GOOD)
+        os.mkdir(self.path("real"))
+        target = self.fixture(os.path.join("real", "out.png"), b"old contents")
+        cases = [("absolute.png", target), ("relative.png", os.path.join("real", "out.png")),
+                 ("chained.png", "absolute.png")]
+        for link, leads_to in cases:
+            with self.subTest(link):
+                os.symlink(leads_to, self.path(link))
+                result = run("render", source, "-o", self.path(link))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(os.readlink(self.path(link)), leads_to)
+                with open(target, "rb") as file:
+                    self.assertEqual(filtered_column(file.read()), FILTERED)
+                self.assertEqual(os.listdir(self.path("real")), ["out.png"])
+
+    def test_a_link_to_nothing_yet_makes_the_file_it_names(self):
+        source = self.fixture("in.png", GOOD)
+        os.symlink("made.png", self.path("link.png"))
+        result = run("render", source, "-o", self.path("link.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(os.path.islink(self.path("link.png")))
+        self.assertFiltered(self.path("made.png"))
+
+    def test_standard_input_and_output(self):
+        source = self.fixture("in.png", GOOD)
+        cases = [
+            (["render", source, "-o", "-"], None),
+            (["render", "-", "-o", "-"], GOOD),
+            (["render", "-", "-o", self.path("out.png")], GOOD),
+        ]
+        for args, given in cases:
+            with self.subTest(args):
+                result = subprocess.run([STRIPEHOST, *args], input=given,
+                                        stdin=None if given is not None else subprocess.DEVNULL,
+                                        capture_output=True, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                if args[-1] == "-":
+                    self.assertEqual(filtered_column(result.stdout), FILTERED)
+                    self.assertIn(b"rendered 1 of 1 frames", result.stderr)  # the report stays out of the frame
+                else:
+                    self.assertFiltered(args[-1])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["in.png", "out.png"])
+
+    def test_standard_streams_misused_are_usage_errors(self):
+        source = self.fixture("in.png", GOOD)
+        cases = [
+            (["render", source, source, "-o", "-"], "-o - writes one frame to standard output"),
+            (["render", "-", "-", "-o", self.path("out.png")], "standard input (-) can be read only once"),
+            (["render", "-", "-o", self.path("out") + "/"], "standard input (-) has no name"),
+        ]
+        for args, message in cases:
+            with self.subTest(args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(message, result.stderr)
+        self.assertEqual(os.listdir(self.folder), ["in.png"])
+
+
+def temporaries(folder):
+    return [name for name in os.listdir(folder) if re.match(r"\..*\.tmp-", name)]
+
+
+class Interruptions(Folder):
+    """SIGINT or SIGTERM in a wide batch: the process ends by that signal
+    and no temporary is left, however the workers stood."""
+
+    RUNS = 20
+
+    def test_interrupted_batches_leave_no_temporary(self):
+        # Enough work that no run ends before its signal: noise compresses slowly at level 9.
+        noise = png_tool.encode(128, 128, [random.Random(y).randbytes(384) for y in range(128)])
+        inputs = [self.fixture(f"f{i:03}.png", noise) for i in range(600)]
+        chance = random.Random(14)
+        for run_number in range(self.RUNS):
+            ending = (signal.SIGINT, signal.SIGTERM)[run_number % 2]
+            with self.subTest(run=run_number, signal=ending.name):
+                out = self.path(f"out{run_number}")
+                render = subprocess.Popen([STRIPEHOST, "render", *inputs, "-o", out, "-j", "64", "--no-sync",
+                                           "--compression-level", "9"],
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.monotonic() + 60
+                while not (os.path.isdir(out) and os.listdir(out)) and render.poll() is None:
+                    self.assertLess(time.monotonic(), deadline, "nothing was ever written")
+                    time.sleep(0.001)
+                time.sleep(chance.uniform(0, 0.02))  # a different moment of the batch each run
+                render.send_signal(ending)
+                self.assertEqual(render.wait(timeout=60), -ending)
+                self.assertEqual(temporaries(out), [])
+                for name in os.listdir(out):
+                    self.assertEqual(png_tool.read(os.path.join(out, name))[:2], (128, 128), name)
+
+
+class Options(Folder):
+    """Numbers are decimal; a value out of range names its range in plain
+    figures; a usage error exits 2 in every command."""
+
+    def test_whole_numbers_are_decimal(self):
+        source = self.fixture("in.png", GOOD)
+        for given, meant in [("010", "10"), ("08", "8"), ("+3", "3")]:
+            with self.subTest(given):
+                outputs = []
+                for steps in (given, meant):
+                    target = self.path(f"steps-{steps}.png")
+                    result = run("render", source, "-o", target, "--steps", steps, "--thickness", "2")
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    with open(target, "rb") as file:
+                        outputs.append(file.read())
+                self.assertEqual(outputs[0], outputs[1])
+
+    def test_numbers_refused_with_plain_words(self):
+        source = self.fixture("in.png", GOOD)
+        out = self.path("out.png")
+        cases = [
+            (["render", source, "-o", out, "--max-pixels", "0"], "--max-pixels: 0 is out of range (1 to 9223372036854775807)"),
+            (["render", source, "-o", out, "--jobs", "0"], "--jobs: 0 is out of range (1 to 256)"),
+            (["render", source, "-o", out, "--jobs", "0x10"], "--jobs: not a whole number: 0x10"),
+            (["render", source, "-o", out, "--compression-level", "10"], "--compression-level: 10 is out of range (0 to 9)"),
+            (["render", source, "-o", out, "--steps", "99999999999"],
+             "--steps: 99999999999 is out of range (-2147483648 to 2147483647)"),
+            (["render", source, "-o", out, "--darkness", "nan"], "--darkness: not a finite number: nan"),
+            (["check", "--timeout", "nan"], "--timeout: not a finite number: nan"),
+            (["check", "--timeout", "0"], "--timeout: 0 is out of range (0.001 to 86400)"),
+            (["render", source, "-o", out, "--shard", "0/3"], "--shard takes K/N"),
+            (["render", source, "-o", out, "--shard", "4/3"], "--shard takes K/N"),
+        ]
+        for args, message in cases:
+            with self.subTest(args[-2:]):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertLess(len(result.stderr), 300, "a message of plain figures")
+        self.assertEqual(os.listdir(self.folder), ["in.png"])
+
+    def test_usage_errors_exit_2_in_every_command(self):
+        source = self.fixture("in.png", GOOD)
+        for command in (["demo"], ["render", source, "-o", self.path("out.png")], ["panel", self.path("s")], ["info"],
+                        ["check"]):
+            with self.subTest(command[0]):
+                result = run(*command, "--no-such-option")
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("--no-such-option", result.stderr)
+        self.assertEqual(os.listdir(self.folder), ["in.png"])
+
+
+class OutputErrors(Folder):
+    def test_a_failed_write_to_standard_output_fails(self):
+        for args in (["info"], ["check", "--json", "--only", "instance-defaults"], ["check", "--list"]):
+            with self.subTest(args), open("/dev/full", "w") as full:
+                result = run(*args, stdout=full)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn("cannot write standard output: No space left on device", result.stderr)
+
+    def test_messages_say_what_is_wrong_without_temporary_names(self):
+        source = self.fixture("in.png", GOOD)
+        os.mkdir(self.path("folder"))
+        cases = [
+            (["render", source, "-o", self.path("nodir", "out.png")], 1,
+             f"{source}: {self.path('nodir', 'out.png')}: cannot create: the folder {self.path('nodir')} does not exist"),
+            (["render", source, "-o", ""], 2, "-o names no file"),
+            (["demo", "-o", ""], 2, "-o names no file"),
+            (["demo", "-o", self.path("folder")], 2, f"{self.path('folder')} is a folder: give the name of the PNG file"),
+            (["panel", self.path("nodir", "s.settings"), "--steps", "6"], 1,
+             f"{self.path('nodir', 's.settings')}: cannot be saved: cannot create: the folder {self.path('nodir')} does not exist"),
+        ]
+        for args, code, message in cases:
+            with self.subTest(args):
+                result = run(*args)
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertNotIn(".tmp-", result.stderr)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["folder", "in.png"])
+
+
+NO_BANDS = "stripehost render: these settings draw no bands: "
+HALVED = ("stripewash warning: Thickness exceeded or equalled step size.\n"
+          "    Thickness Value adjusted to half step size.\n")
+
+
+class SettingsThatDrawNothing(Folder):
+    def test_said_once_after_the_modules_own_messages(self):
+        source = self.fixture("in.png", GOOD)
+        empty = self.fixture("empty.settings", b"")
+        cases = [
+            (["--settings", empty], "", "the line steps are 0 (a band needs steps of 1 or more)"),
+            (["--thickness", "0"], "", "the line thickness is 0 (a band needs at least 1 row)"),
+            (["--steps", "1"], HALVED, "the line thickness is 0 (a band needs at least 1 row)"),
+            (["--steps", "-4", "--thickness", "-9"], "",
+             "the line steps are -4 (a band needs steps of 1 or more) and the line thickness is -9 (a band needs at least 1 row)"),
+        ]
+        for options, module_says, why in cases:
+            with self.subTest(options):
+                result = run("render", source, "-o", self.path("out.png"), *options)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, module_says + NO_BANDS + why + "\n")
+        result = run("render", source, "-o", self.path("out.png"), "--steps", "2")
+        self.assertEqual(result.stderr, "")  # bands drawn: nothing said
+
+
+class Durability(Folder):
+    """A replaced file is flushed to disk, renamed, and its folder flushed,
+    in that order; --no-sync skips the flushes."""
+
+    def calls(self, *args):
+        if shutil.which("strace") is None:
+            self.skipTest("strace is not installed")
+        traced = subprocess.run(["strace", "-f", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+                                 "-o", self.path("trace"), STRIPEHOST, *args], stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(traced.returncode, 0, traced.stderr)
+        with open(self.path("trace")) as file:
+            lines = file.read().splitlines()
+        os.remove(self.path("trace"))
+        return [re.sub(r"^\d+\s+", "", line).split("(")[0] for line in lines if "= 0" in line]
+
+    def test_output_and_settings_files(self):
+        source = self.fixture("in.png", GOOD)
+        cases = [
+            (["render", source, "-o", self.path("out.png")], ["fsync", "rename", "fsync"]),
+            (["render", source, "-o", self.path("out.png"), "--no-sync"], ["rename"]),
+            (["panel", self.path("s.settings"), "--steps", "6"], ["fsync", "rename", "fsync"]),
+            (["panel", self.path("s.settings"), "--steps", "6", "--no-sync"], ["rename"]),
+            (["demo", "-o", self.path("demo.png")], ["fsync", "rename", "fsync"]),
+        ]
+        for args, expected in cases:
+            with self.subTest(args):
+                self.assertEqual(self.calls(*args), expected)
 
 
 if __name__ == "__main__":

@@ -188,15 +188,15 @@ int runRender(const CommandArgs& args) {
   app.add_flag("--no-sync", noSync, "do not flush outputs to disk before renaming them into place (scratch work)");
   if (const int exit = parseCommandLine(app, args, kUsage); exit >= 0) return exit;
 
+  const bool sharded = app.count("--shard") > 0;
   Shard shard;
-  if (!shardText.empty() && !parseShard(shardText, shard))
+  if (sharded && !parseShard(shardText, shard))
     return usageError("--shard takes K/N, whole numbers with 1 <= K <= N (e.g. 3/8), not '" + shardText + "'");
   if (output.empty()) return usageError("-o names no file: give an output file, a folder, or - for standard output");
   const auto fromStandardInput = std::count(inputs.begin(), inputs.end(), kStandardStream);
   if (fromStandardInput > 1) return usageError("standard input (-) can be read only once");
-  if (output == kStandardStream && (inputs.size() > 1 || !shardText.empty()))
+  if (output == kStandardStream && (inputs.size() > 1 || sharded))
     return usageError("-o - writes one frame to standard output; give one input and no --shard");
-  const bool sharded = !shardText.empty();
   const bool namesFolder = output.size() > 1 && output.back() == '/';
   if (namesFolder) output.pop_back();
   const bool intoFolder = inputs.size() > 1 || namesFolder || sharded || isFolder(output);

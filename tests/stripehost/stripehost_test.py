@@ -228,6 +228,43 @@ class RenderRefusals(Folder):
                 self.assertFalse(os.path.exists(self.path("out.png")))
 
 
+class Shards(Folder):
+    """--shard K/N: every N-th input from the K-th by name, so shards run
+    anywhere split a sequence between them, each frame exactly once."""
+
+    def test_shards_split_the_inputs_by_name(self):
+        names = [f"frame{i:02}.png" for i in range(11)]
+        for name in names:
+            self.fixture(name, png_tool.grey_column(TEN_ROWS))
+        given = [self.path(n) for n in reversed(names)]  # the order given does not matter
+        written = []
+        for index in (1, 2, 3):
+            out = self.path(f"shard{index}")
+            result = run("render", *given, "-o", out, "--shard", f"{index}/3")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertOnlyFiles(out, names[index - 1::3])
+            written += os.listdir(out)
+        self.assertEqual(sorted(written), names)
+
+    def test_a_shard_of_one_input_still_writes_into_the_folder(self):
+        source = self.fixture("only.png", png_tool.grey_column(TEN_ROWS))
+        for shard, files in (("1/2", ["only.png"]), ("2/2", [])):
+            with self.subTest(shard):
+                out = self.path(f"out{shard[0]}")
+                result = run("render", source, "-o", out, "--shard", shard)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertOnlyFiles(out, files)
+
+    def test_shard_specs_that_name_no_shard_are_usage_errors(self):
+        source = self.fixture("only.png", png_tool.grey_column(TEN_ROWS))
+        for spec in ("0/3", "4/3", "3", "1/0", "a/b", "-1/3", "1/3/5", ""):
+            with self.subTest(spec):
+                result = run("render", source, "-o", self.path("out"), "--shard", spec)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("--shard", result.stderr)
+        self.assertOnlyFiles(self.folder, ["only.png"])
+
+
 DARKNESS_CAPPED = "stripewash info: Darken Amount can only\n    be a maximum of 100%\n"
 THICKNESS_HALVED = ("stripewash warning: Thickness exceeded or equalled step size.\n"
                     "    Thickness Value adjusted to half step size.\n")
@@ -288,7 +325,7 @@ class PanelValues(Folder):
         for option in (["--soften", "sideways"], ["--darkness", "nan"], ["--boost", "inf"], ["--steps", "1.5"]):
             with self.subTest(option):
                 result = run("render", source, "-o", self.path("out.png"), *option)
-                self.assertEqual(result.returncode, 100)
+                self.assertEqual(result.returncode, 2)  # a usage error
                 self.assertIn(option[0], result.stderr)
                 self.assertFalse(os.path.exists(self.path("out.png")))
 
