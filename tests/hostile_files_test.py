@@ -252,21 +252,21 @@ class SpecialOutputs(Folder):
         self.assertEqual(filtered_column(got[0]), FILTERED)
         self.assertEqual(sorted(os.listdir(self.folder)), ["frames.fifo", "in.png"])
 
-    def test_character_devices_are_written_into_and_stay_devices(self):
+    def test_a_character_device_is_written_into_and_stays_a_device(self):
         source = self.fixture("in.png", GOOD)
         null = self.path("null")
         try:
             os.mknod(null, 0o666 | stat.S_IFCHR, os.makedev(1, 3))  # what /dev/null is
         except PermissionError:
             self.skipTest("cannot make a device here")
-        for device in (null, "/dev/null"):
-            with self.subTest(device):
-                before = os.lstat(device)
-                result = run("render", source, "-o", device)
-                self.assertEqual(result.returncode, 0, result.stderr)
-                after = os.lstat(device)
-                self.assertTrue(stat.S_ISCHR(after.st_mode), device)
-                self.assertEqual((after.st_ino, after.st_rdev), (before.st_ino, before.st_rdev))
+        # A device of our own, the same as /dev/null: a host that replaces
+        # it would, run as root, replace the machine's /dev/null too.
+        before = os.lstat(null)
+        result = run("render", source, "-o", null)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        after = os.lstat(null)
+        self.assertTrue(stat.S_ISCHR(after.st_mode))
+        self.assertEqual((after.st_ino, after.st_rdev), (before.st_ino, before.st_rdev))
         self.assertEqual(sorted(os.listdir(self.folder)), ["in.png", "null"])
 
     def test_a_link_replaces_the_file_it_leads_to_and_stays(self):

@@ -4,6 +4,7 @@ would drive it."""
 import argparse
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -29,9 +30,16 @@ class Terminal(unittest.TestCase):
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True, check=True).stdout
 
-    def start(self, *args):
-        command = " ".join(shlex.quote(word) for word in [STRIPEHOST, *args]) + "; echo EXIT=$?; sleep 60"
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", command)
+    def start(self, *args, width=100, height=30, env=()):
+        command = " ".join(shlex.quote(word) for word in [*env, STRIPEHOST, *args])
+        # The terminal's modes before and after: a program that leaves them
+        # changed leaves the person's shell broken.
+        command = f'S=$(stty -g); {command}; echo EXIT=$?; [ "$(stty -g)" = "$S" ] && echo RESTORED; sleep 60'
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height), command)
+
+    def stripehost_pid(self):
+        shell = self.tmux("display-message", "-p", "#{pane_pid}").strip()
+        return int(subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True, check=True).stdout.split()[0])
 
     def start_panel(self):
         self.start("panel", self.settings)
@@ -40,7 +48,7 @@ class Terminal(unittest.TestCase):
     def wait_for(self, text, seconds=10):
         deadline = time.monotonic() + seconds
         while True:
-            screen = self.tmux("capture-pane", "-p")
+            screen = self.tmux("capture-pane", "-p", "-J")  # wrapped lines joined
             if text in screen:
                 return screen
             if time.monotonic() > deadline:
@@ -83,10 +91,78 @@ class Terminal(unittest.TestCase):
         self.keys("Down", "BSpace", "9")
         self.wait_for("[9 ")
         self.keys("Escape")
-        screen = self.wait_for("EXIT=")
-        self.assertIn(f"cancelled: {self.settings} left as it was", screen)
-        self.assertIn("EXIT=0", screen)
+        screen = self.wait_for("RESTORED")
+        self.assertIn(f"cancelled: nothing written, {self.settings} left as it was", screen)
+        self.assertIn("EXIT=1", screen)
         self.assertEqual(os.listdir(self._folder.name), [])
+
+    def test_ctrl_c_cancels_and_writes_nothing(self):
+        self.start_panel()
+        self.keys("BSpace", "3")
+        self.wait_for("[3 ")
+        self.keys("C-c")
+        screen = self.wait_for("RESTORED")
+        self.assertIn(f"cancelled: nothing written, {self.settings} left as it was", screen)
+        self.assertIn("EXIT=1", screen)
+        self.assertEqual(os.listdir(self._folder.name), [])
+
+    def test_sigterm_gives_the_terminal_back(self):
+        self.start_panel()
+        os.kill(self.stripehost_pid(), signal.SIGTERM)
+        screen = self.wait_for("RESTORED")
+        self.assertIn("EXIT=143", screen)
+        self.assertNotIn("Qel Stripewash Filter", screen)  # the shell's screen is back
+        self.assertEqual(os.listdir(self._folder.name), [])
+
+    def test_a_rejected_key_says_why(self):
+        self.start_panel()
+        cases = [(["Down", "x"], "Line Steps: takes digits and a sign"),
+                 (["Down", "Down", "x"], "Darkness of lines %: takes digits, a sign, a point and an exponent"),
+                 (["Up", "7"], "Soften Line: changes with Left/Right or Space")]
+        for keys, said in cases:
+            with self.subTest(said):
+                self.keys(*keys)
+                self.wait_for(said)
+        self.keys("Escape")
+        self.wait_for("EXIT=1")
+
+    def test_a_window_too_small_says_so_until_enlarged(self):
+        self.start("panel", self.settings, width=30, height=8)
+        screen = self.wait_for("Window too small")
+        self.assertNotIn("Line Steps:", screen)
+        self.tmux("resize-window", "-x", "100", "-y", "30")
+        self.wait_for("Boost brightness  %:")
+        self.keys("Enter")
+        self.wait_for("EXIT=0")
+
+    def test_a_terminal_that_cannot_be_drawn_on_gets_line_prompts(self):
+        self.start("panel", self.settings, env=["env", "TERM=dumb"])
+        self.wait_for("Line Thickness: [1]")
+        self.keys("x", "Enter")
+        self.wait_for("Line Thickness: needs a whole number")
+        for answer in ("2", "", "above", "", "10"):
+            self.keys(*([answer] if answer else []), "Enter")
+        screen = self.wait_for("RESTORED")
+        self.assertIn("EXIT=0", screen)
+        with open(self.settings, "rb") as file:
+            self.assertEqual(file.read(), b"4 1 2 0.75 0.1".ljust(64, b"\0"))
+
+    def test_line_prompts_cancel_at_the_end_of_input(self):
+        self.start("panel", self.settings, env=["env", "TERM=dumb"])
+        self.wait_for("Line Thickness: [1]")
+        self.keys("C-d")
+        screen = self.wait_for("EXIT=")
+        self.assertIn("cancelled: nothing written", screen)
+        self.assertIn("EXIT=1", screen)
+        self.assertEqual(os.listdir(self._folder.name), [])
+
+    def test_an_unsaveable_settings_path_is_said_before_editing(self):
+        path = os.path.join(self._folder.name, "no-such-folder", "scene.settings")
+        self.start("panel", path)
+        screen = self.wait_for("EXIT=")
+        self.assertIn("cannot be saved: cannot create: the folder", screen)
+        self.assertIn("EXIT=1", screen)
+        self.assertNotIn("Qel Stripewash Filter", self.tmux("capture-pane", "-p", "-S", "-"))
 
     def test_a_field_that_holds_no_number_keeps_the_panel_open(self):
         self.start_panel()
@@ -106,8 +182,39 @@ class Terminal(unittest.TestCase):
                 file.write(frame)
         self.start("render", *inputs, "-o", os.path.join(self._folder.name, "out"))
         screen = self.wait_for("EXIT=")
-        self.assertIn("[" + "#" * 40 + "] 3/3 frames\n", screen)
+        self.assertRegex(screen, r"\[" + "#" * 40 + r"\] 3/3 frames, [0-9.]+ frames/s *\n")
         self.assertRegex(screen, r"rendered 3 of 3 frames in [0-9.]+ s")
+
+    def write_frames(self, count, frame):
+        inputs = []
+        for i in range(count):
+            inputs.append(os.path.join(self._folder.name, f"f{i:02}.png"))
+            with open(inputs[-1], "wb") as file:
+                file.write(frame)
+        return inputs
+
+    def test_the_progress_bar_never_wraps_in_a_narrow_terminal(self):
+        inputs = self.write_frames(20, png_tool.grey_column([100, 110, 120, 130]))
+        self.start("render", *inputs, "-o", os.path.join(self._folder.name, "out"), "-j", "1", width=30, height=10)
+        self.wait_for("EXIT=0")
+        history = self.tmux("capture-pane", "-p", "-J", "-S", "-").splitlines()
+        self.assertEqual([line for line in history if "/20 frames" in line], ["20/20 frames" + line.split("20/20 frames")[1]
+                                                                              for line in history if "20/20 frames" in line])
+        self.assertEqual(len([line for line in history if "/20 frames" in line]), 1, history)
+        self.assertTrue(all(len(line) < 30 for line in history if "frames/s" in line and "rendered" not in line), history)
+
+    def test_the_progress_bar_tells_the_rate_and_the_time_left(self):
+        # Noise does not compress: each frame takes a while at level 9.
+        frame = png_tool.encode(512, 512, [os.urandom(3 * 512) for _ in range(512)])
+        inputs = self.write_frames(40, frame)
+        self.start("render", *inputs, "-o", os.path.join(self._folder.name, "out"), "-j", "1", "--compression-level", "9")
+        screen = self.wait_for(" left", seconds=60)
+        self.assertRegex(screen, r"\] \d+/40 frames, [0-9.]+ frames/s, (<1 s|\d+ s|\d+ min \d+ s) left")
+        os.kill(self.stripehost_pid(), signal.SIGINT)  # Ctrl-C would end the shell around it too
+        screen = self.wait_for("RESTORED")
+        self.assertIn("EXIT=130", screen)
+        out = os.path.join(self._folder.name, "out")
+        self.assertEqual([name for name in os.listdir(out) if name.startswith(".")], [])
 
 
 if __name__ == "__main__":
