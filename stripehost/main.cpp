@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include <stripehost/commands/commands.h>
 #include <stripehost/terminal/signal_guard.h>
@@ -61,12 +62,15 @@ int main(int argc, char** argv) {
   const CommandArgs args(argv + 1, argv + argc);
   for (const Command& command : kCommands) {
     if (args[0] != command.name) continue;
-    if (command.writesFiles) guardAgainstSignals();
     int exitCode = 1;
-    try {
-      exitCode = command.run(args);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "stripehost %s: %s\n", command.name, error.what());
+    {
+      std::optional<SignalGuard> guard;
+      if (command.writesFiles) guard.emplace();
+      try {
+        exitCode = command.run(args);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "stripehost %s: %s\n", command.name, error.what());
+      }
     }
     return withOutputWritten(command.name, exitCode);
   }

@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,11 @@ std::list<std::function<void()>>& restores() {
   return list;
 }
 
+// The guard's own wake-up at its end; the same signal from elsewhere is
+// ignored while the guard lives.
+constexpr int kWakeSignal = SIGUSR1;
+std::atomic<bool> guardEnding{false};
+
 sigset_t endingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -28,9 +35,13 @@ sigset_t endingSignals() {
   return signals;
 }
 
-[[noreturn]] void awaitSignal(sigset_t signals) {
+void awaitSignal(sigset_t signals) {
+  sigaddset(&signals, kWakeSignal);
   int signal = 0;
-  while (sigwait(&signals, &signal) != 0) {
+  for (;;) {
+    if (sigwait(&signals, &signal) != 0) continue;
+    if (signal != kWakeSignal) break;
+    if (guardEnding) return;
   }
   removeAllTemporaries();
   restoresLock().lock();  // kept: nothing registers or leaves from here on
@@ -46,16 +57,25 @@ sigset_t endingSignals() {
 
 }  // namespace
 
-void guardAgainstSignals() {
-  const sigset_t signals = endingSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+SignalGuard::SignalGuard() {
+  sigset_t signals = endingSignals();
+  sigaddset(&signals, kWakeSignal);
+  pthread_sigmask(SIG_BLOCK, &signals, &before_);
   // Every other signal (SIGWINCH for the terminal, say) is left to the
   // working threads: the waiting one blocks them all.
-  sigset_t all, before;
+  sigset_t all, working;
   sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  std::thread(awaitSignal, signals).detach();
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_sigmask(SIG_BLOCK, &all, &working);
+  waiter_ = std::thread(awaitSignal, endingSignals());
+  pthread_sigmask(SIG_SETMASK, &working, nullptr);
+}
+
+SignalGuard::~SignalGuard() {
+  guardEnding = true;
+  pthread_kill(waiter_.native_handle(), kWakeSignal);
+  waiter_.join();
+  // A signal that came after the work ended is taken now, by its default.
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 RestoreOnSignal::RestoreOnSignal(std::function<void()> restore) {

@@ -6,10 +6,25 @@
 // could do neither safely.
 #pragma once
 
-#include <functional>
+#include <signal.h>
 
-// Call before any other thread starts; they inherit the blocked signals.
-void guardAgainstSignals();
+#include <functional>
+#include <thread>
+
+// While it lives. Make it before any other thread starts: they inherit
+// the blocked signals. When it ends, the signal thread is joined and the
+// signals unblocked again.
+class SignalGuard {
+ public:
+  SignalGuard();
+  ~SignalGuard();
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  sigset_t before_;
+  std::thread waiter_;
+};
 
 // Runs restore on an interruption while it lives: e.g. a terminal mode
 // put back.
