@@ -12,6 +12,7 @@
 #include <hostkit/host_session.h>
 #include "panel_options.h"
 #include <stripehost/image/settings_file.h>
+#include <stripehost/terminal/signal_guard.h>
 #include <stripehost/terminal/terminal_panel.h>
 
 int runPanel(const CommandArgs& args) {
@@ -70,7 +71,16 @@ int runPanel(const CommandArgs& args) {
     return 1;
   }
 
-  switch (session.editSettings(module->module(), instance.get(), error)) {
+  PanelOutcome outcome = PanelOutcome::Failed;
+  {
+    // Ctrl-C at line prompts, or SIGTERM, ends the process; the person still
+    // hears that nothing was written.
+    const RestoreOnSignal sayNothingWritten([&settingsPath] {
+      std::fprintf(stderr, "stripehost panel: interrupted: nothing written, %s left as it was\n", settingsPath.c_str());
+    });
+    outcome = session.editSettings(module->module(), instance.get(), error);
+  }
+  switch (outcome) {
     case PanelOutcome::Failed:
       std::fprintf(stderr, "stripehost panel: %s\n", error.c_str());
       return 1;

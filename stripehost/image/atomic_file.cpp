@@ -77,16 +77,17 @@ std::FILE* AtomicFile::open(std::string& error) {
     file_ = stdout;
     return file_;
   }
-  target_ = followLinks(destination_);
   struct stat info {};
-  if (stat(target_.c_str(), &info) == 0) {
+  if (stat(destination_.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
       error = "is a folder";
       return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
+      // Opened by the name given: the system follows links such as
+      // /dev/stdout to a pipe that no path names.
       kind_ = Kind::WrittenInto;
-      const int descriptor = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      const int descriptor = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
       if (descriptor < 0 || (file_ = fdopen(descriptor, "wb")) == nullptr) {
         error = std::string("cannot open: ") + std::strerror(errno);
         if (descriptor >= 0) ::close(descriptor);
@@ -96,6 +97,7 @@ std::FILE* AtomicFile::open(std::string& error) {
     }
   }
   kind_ = Kind::Replaced;
+  target_ = followLinks(destination_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = temporaryNameFor(target_);
     const int descriptor = createTemporary(temporary_);

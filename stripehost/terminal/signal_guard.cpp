@@ -45,7 +45,9 @@ void awaitSignal(sigset_t signals) {
   }
   removeAllTemporaries();
   restoresLock().lock();  // kept: nothing registers or leaves from here on
-  for (const std::function<void()>& restore : restores()) restore();
+  // The innermost first: a terminal is given back before a message that
+  // must appear on the person's screen.
+  for (auto restore = restores().rbegin(); restore != restores().rend(); ++restore) (*restore)();
   std::signal(signal, SIG_DFL);
   sigset_t just;
   sigemptyset(&just);

@@ -112,6 +112,7 @@ class Terminal(unittest.TestCase):
         screen = self.wait_for("RESTORED")
         self.assertIn("EXIT=143", screen)
         self.assertNotIn("Qel Stripewash Filter", screen)  # the shell's screen is back
+        self.assertIn(f"interrupted: nothing written, {self.settings} left as it was", screen)
         self.assertEqual(os.listdir(self._folder.name), [])
 
     def test_a_rejected_key_says_why(self):
