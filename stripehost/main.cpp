@@ -15,7 +15,7 @@ struct Command {
   const char* name;
   int (*run)(const CommandArgs&);
   const char* summary;
-  bool writesFiles;  // guarded against signals; check's children keep the default handling
+  bool guarded;  // by the signal guard; check's children and preview's server handle signals their own way
 };
 
 const Command kCommands[] = {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     int exitCode = 1;
     {
       std::optional<SignalGuard> guard;
-      if (command.writesFiles) guard.emplace();
+      if (command.guarded) guard.emplace();
       try {
         exitCode = command.run(args);
       } catch (const std::exception& error) {
