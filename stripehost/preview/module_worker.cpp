@@ -195,7 +195,7 @@ struct ModuleWorker::Session {
     const SceneRecord saved(saveSettingsRecord(module->api(), instance->get()));
     std::string error;
     if (!writeSettingsFile(setup.settingsPath, saved.bytes(), error)) {
-      answer.message = error;
+      answer.message = setup.settingsPath + ": " + error;
       return answer;
     }
     answer.written = true;
