@@ -1,6 +1,7 @@
 // stripehost demo: the built-in frame through the module with its default
 // settings, before and after side by side in one PNG.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -55,6 +56,10 @@ int runDemo(const CommandArgs& args) {
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
   if (outputPath.empty()) {
     std::fprintf(stderr, "stripehost demo: -o names no file: give the name of the PNG file to write\n");
+    return 2;
+  }
+  if (outputPath == "-" && isatty(STDOUT_FILENO) == 1) {
+    std::fprintf(stderr, "stripehost demo: -o - would write a PNG onto the terminal; redirect standard output\n");
     return 2;
   }
   if (isFolder(outputPath)) {

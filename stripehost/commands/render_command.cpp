@@ -1,6 +1,7 @@
 // stripehost render: PNG frames through the module, one file or a whole
 // sequence into a folder, in parallel.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -197,6 +198,8 @@ int runRender(const CommandArgs& args) {
   if (fromStandardInput > 1) return usageError("standard input (-) can be read only once");
   if (output == kStandardStream && (inputs.size() > 1 || sharded))
     return usageError("-o - writes one frame to standard output; give one input and no --shard");
+  if (output == kStandardStream && isatty(STDOUT_FILENO) == 1)
+    return usageError("-o - would write a PNG onto the terminal; redirect standard output to a file or a program");
   const bool namesFolder = output.size() > 1 && output.back() == '/';
   if (namesFolder) output.pop_back();
   const bool intoFolder = inputs.size() > 1 || namesFolder || sharded || isFolder(output);

@@ -186,6 +186,16 @@ class Terminal(unittest.TestCase):
         self.assertRegex(screen, r"\[" + "#" * 40 + r"\] 3/3 frames, [0-9.]+ frames/s *\n")
         self.assertRegex(screen, r"rendered 3 of 3 frames in [0-9.]+ s")
 
+    def test_no_png_is_written_onto_the_terminal(self):
+        inputs = self.write_frames(1, png_tool.grey_column([100, 110, 120, 130]))
+        for command in (["render", inputs[0], "-o", "-"], ["demo", "-o", "-"]):
+            with self.subTest(command[0]):
+                self.start(*command)
+                screen = self.wait_for("EXIT=")
+                self.assertIn("-o - would write a PNG onto the terminal", screen)
+                self.assertIn("EXIT=2", screen)
+                self.tmux("kill-server")
+
     def write_frames(self, count, frame):
         inputs = []
         for i in range(count):
