@@ -477,12 +477,18 @@ class Durability(Folder):
             self.skipTest("strace is not installed")
         traced = subprocess.run(["strace", "-f", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
                                  "-o", self.path("trace"), STRIPEHOST, *args], stdin=subprocess.DEVNULL,
-                                capture_output=True, text=True, timeout=120)
+                                capture_output=True, text=True, timeout=120, env=self.untraced_leak_check())
         self.assertEqual(traced.returncode, 0, traced.stderr)
         with open(self.path("trace")) as file:
             lines = file.read().splitlines()
         os.remove(self.path("trace"))
         return [re.sub(r"^\d+\s+", "", line).split("(")[0] for line in lines if "= 0" in line]
+
+    @staticmethod
+    def untraced_leak_check():
+        """A sanitized build's leak check cannot run under strace."""
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        return dict(os.environ, ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
 
     def test_output_and_settings_files(self):
         source = self.fixture("in.png", GOOD)
