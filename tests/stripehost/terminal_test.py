@@ -188,13 +188,15 @@ class Terminal(unittest.TestCase):
 
     def test_no_png_is_written_onto_the_terminal(self):
         inputs = self.write_frames(1, png_tool.grey_column([100, 110, 120, 130]))
+        first = self.socket
         for command in (["render", inputs[0], "-o", "-"], ["demo", "-o", "-"]):
             with self.subTest(command[0]):
+                self.socket = f"{first}-{command[0]}"  # a terminal of its own for each
+                self.addCleanup(subprocess.run, ["tmux", "-L", self.socket, "kill-server"], capture_output=True)
                 self.start(*command)
                 screen = self.wait_for("EXIT=")
                 self.assertIn("-o - would write a PNG onto the terminal", screen)
                 self.assertIn("EXIT=2", screen)
-                self.tmux("kill-server")
 
     def write_frames(self, count, frame):
         inputs = []
