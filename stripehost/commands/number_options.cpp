@@ -28,7 +28,7 @@ CLI::Validator wholeNumberIn(int64_t min, int64_t max) {
         text = std::to_string(value);  // no leading zero left for the parser to read as octal
         return std::string();
       },
-      "INTEGER in " + range);
+      range);
 }
 
 CLI::Validator realNumberIn(double min, double max) {
@@ -41,7 +41,7 @@ CLI::Validator realNumberIn(double min, double max) {
         if (value < min || value > max) return text + " is out of range (" + range + ")";
         return std::string();
       },
-      "NUMBER in " + range);
+      range);
 }
 
 CLI::Validator finiteRealNumber() {
