@@ -8,14 +8,14 @@ profile=${1:-all}
 
 demo_packages=(
   cmake g++ make pkgconf
-  libspng-dev zlib1g-dev libcli11-dev libncurses-dev
+  libspng-dev zlib1g-dev libisal-dev libcli11-dev libncurses-dev
   libcpp-httplib-dev
 )
 test_packages=(
   clang libclang-rt-14-dev file binutils
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-  valgrind tmux python3 strace
+  valgrind tmux python3 strace imagemagick
   chromium nodejs
 )
 # Some builds of nodejs bring npm along; Debian's own npm is a package apart.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <hostkit/frame_filter.h>
+#include "memory_budget.h"
 #include <stripehost/image/png_file.h>
 #include <stripehost/terminal/progress_bar.h>
 
@@ -22,11 +23,12 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 class BatchState {
  public:
   BatchState(const std::vector<RenderJob>& batchJobs, const RenderOptions& batchOptions)
-      : jobs(batchJobs), options(batchOptions), progress(batchJobs.size()) {}
+      : jobs(batchJobs), options(batchOptions), progress(batchJobs.size()), budget(batchOptions.maxMemory) {}
 
   const std::vector<RenderJob>& jobs;
   const RenderOptions& options;
   ProgressBar progress;
+  MemoryBudget budget;
   std::atomic<size_t> next{0};
   std::atomic<size_t> failed{0};
 
@@ -37,11 +39,11 @@ class BatchState {
   }
 
   // Says each kind of conversion once per batch, not once per frame.
-  void noteConversion(const RenderJob& job, const std::string& from) {
+  void noteConversion(const RenderJob& job, const std::string& from, bool alpha) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!conversionsSaid_.insert(from).second) return;
     progress.say("stripehost render: " + job.input + " is " + from +
-                 "; frames like it are converted to 8-bit RGB (with alpha when they have it) for the filter");
+                 "; frames like it are converted to 8-bit RGB" + (alpha ? " with alpha" : "") + " for the filter");
   }
 
   void addTimes(const StageSeconds& times) {
@@ -65,15 +67,31 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     return;
   }
   std::string error;
-  DecodedPng decoded;
+  PngReader reader;
   Clock::time_point start = Clock::now();
-  const bool read = readPng(job.input, batch.options.maxPixels, decoded, error);
+  if (!reader.open(job.input, batch.options.maxPixels, error)) {
+    times.decode += secondsSince(start);
+    batch.fail(job, error);
+    return;
+  }
+  times.decode += secondsSince(start);
+  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha());
+  const BudgetShare memory(batch.budget, needed);
+  if (!memory.held()) {
+    batch.fail(job, "a frame of " + std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
+                        " pixels needs about " + std::to_string(needed >> 20) + " MB, more than the limit of " +
+                        std::to_string(batch.budget.total() >> 20) + " MB (--max-memory)");
+    return;
+  }
+  DecodedPng decoded;
+  start = Clock::now();
+  const bool read = reader.decode(decoded, error);
   times.decode += secondsSince(start);
   if (!read) {
     batch.fail(job, error);
     return;
   }
-  if (!decoded.convertedFrom.empty()) batch.noteConversion(job, decoded.convertedFrom);
+  if (!decoded.convertedFrom.empty()) batch.noteConversion(job, decoded.convertedFrom, !decoded.image.alpha.empty());
 
   PlanarImage filtered;
   start = Clock::now();
@@ -86,7 +104,8 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   decoded.image = PlanarImage();  // the input's memory back before encoding
 
   start = Clock::now();
-  const bool written = writePng(job.output, filtered, batch.options.compressionLevel, error);
+  const bool written =
+      writePng(job.output, filtered, decoded.kept, {batch.options.compressionLevel, batch.options.encodeThreads}, error);
   times.encode += secondsSince(start);
   if (!written) {
     batch.fail(job, job.output + ": " + error);
@@ -138,7 +157,10 @@ BatchResult renderBatch(const FilterApi& api, FilterInstance configured, const s
   const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(options.workers, 1, std::max<size_t>(jobs.size(), 1)));
   BatchResult result;
   {
-    BatchState batch(jobs, options);
+    // The cores the workers leave compress each frame in pieces.
+    RenderOptions shared = options;
+    shared.encodeThreads = std::max(1u, std::max(1u, std::thread::hardware_concurrency()) / workers);
+    BatchState batch(jobs, shared);
     WorkerInstances instances(api, configured, workers);
     if (instances.get().empty()) {
       batch.progress.say("stripehost render: the module's create gave no instance");

@@ -18,6 +18,8 @@ struct RenderOptions {
   uint64_t maxPixels;
   int compressionLevel;
   unsigned workers;
+  uint64_t maxMemory;  // bytes all workers' frames may hold at once
+  unsigned encodeThreads = 1;  // per frame; set by renderBatch from the cores the workers leave
 };
 
 struct StageSeconds {

@@ -20,6 +20,7 @@
 #include <hostkit/host_session.h>
 #include "panel_options.h"
 #include <stripehost/image/png_file.h>
+#include "memory_budget.h"
 #include "render_batch.h"
 #include <stripehost/image/settings_file.h>
 
@@ -167,6 +168,7 @@ int runRender(const CommandArgs& args) {
   unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   uint64_t maxPixels = kDefaultMaxPixels;
   int compressionLevel = 1;
+  uint64_t maxMemory = defaultMemoryBudget();
   bool timings = false;
   bool noSync = false;
   std::string shardText;
@@ -179,9 +181,15 @@ int runRender(const CommandArgs& args) {
   app.add_option("--max-pixels", maxPixels, "refuse inputs with more pixels than this")
       ->capture_default_str()
       ->transform(wholeNumberIn(1, INT64_MAX));
-  app.add_option("--compression-level", compressionLevel, "zlib level of the PNG output, 0 (none) to 9 (smallest)")
+  app.add_option("--compression-level", compressionLevel,
+                 "PNG compression, 0 (none) to 9 (smallest); 1 to 3 are the fastest")
       ->capture_default_str()
       ->transform(wholeNumberIn(0, 9));
+  app.add_option("--max-memory", maxMemory,
+                 "memory the frames rendered at once may hold together, e.g. 2GB; a frame waits for room")
+      ->capture_default_str()
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::PositiveNumber);
   PanelOptions values;
   addPanelValueOptions(app, values);
   app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");
@@ -242,7 +250,7 @@ int runRender(const CommandArgs& args) {
     return kCannotStart;
   }
   const std::vector<RenderJob> jobs = planJobs(inputs, output, intoFolder);
-  const BatchResult result = renderBatch(api, configured.get(), jobs, {maxPixels, compressionLevel, workers});
+  const BatchResult result = renderBatch(api, configured.get(), jobs, {maxPixels, compressionLevel, workers, maxMemory});
 
   // With the frame on standard output the report goes beside it, not into it.
   std::FILE* report = output == kStandardStream ? stderr : stdout;

@@ -1,14 +1,15 @@
 #include "png_file.h"
 
 #include <spng.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "atomic_file.h"
-#include "input_file.h"
+#include "png_image_data.h"
+#include "png_kept_chunks.h"
 
 namespace {
 
@@ -21,50 +22,104 @@ struct FileClose {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::string colourKind(const spng_ihdr& header) {
+std::string colourKind(const spng_ihdr& header, bool transparentColour) {
   const std::string depth = std::to_string(header.bit_depth) + "-bit ";
+  const char* const withTransparency = transparentColour ? " with a transparent colour" : "";
   switch (header.color_type) {
-    case SPNG_COLOR_TYPE_GRAYSCALE: return depth + "grey";
+    case SPNG_COLOR_TYPE_GRAYSCALE: return depth + "grey" + withTransparency;
     case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return depth + "grey with alpha";
-    case SPNG_COLOR_TYPE_INDEXED: return depth + "palette";
+    case SPNG_COLOR_TYPE_INDEXED: return depth + "palette" + (transparentColour ? " with transparency" : "");
     case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return depth + "RGBA";
-    default: return depth + "RGB";
+    default: return depth + "RGB" + withTransparency;
   }
 }
 
 std::string spngProblem(int code) {
+  if (code == SPNG_ECHUNK_LIMITS)
+    return "refused: an ICC profile or text is larger than " + std::to_string(kMostChunkBytes >> 20) +
+           " MB, or all ancillary chunks together than " + std::to_string(kMostAncillaryBytes >> 20) + " MB";
   return std::string("not a readable PNG (") + spng_strerror(code) + "): truncated or damaged?";
 }
 
+unsigned samplesPerPixel(uint8_t colourType) {
+  switch (colourType) {
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+    case SPNG_COLOR_TYPE_INDEXED: return 1;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
+    default: return 4;
+  }
+}
+
+// Deflate encodes at best 258 bytes in two bits, 1032 to one; a file
+// claiming more image data than that of its whole size is cut short, and
+// is refused before its planes take memory.
+constexpr uint64_t kMostDeflateRatio = 1032;
+
+// Adam7: the first column and the column step of each pass.
+constexpr uint32_t kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr uint32_t kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// ImageMagick's rounding of a 16-bit sample to 8 bits.
+inline uint8_t to8Bits(uint16_t value) { return static_cast<uint8_t>((uint32_t{value} * 255 + 32767) / 65535); }
+
 }  // namespace
 
-bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, std::string& error) {
-  std::string standardInput;
-  uint64_t fileSize = 0;
-  std::unique_ptr<std::FILE, FileClose> file(openInputFile(path, standardInput, fileSize, error));
-  if (!file) return false;
-  if (fileSize == 0) {
+struct PngReader::State {
+  std::unique_ptr<std::FILE, FileClose> file;
+  SpngContext context;
+  spng_ihdr header{};
+  bool transparentColour = false;
+  bool alpha = false;
+  bool decoded = false;
+};
+
+PngReader::PngReader() : state_(std::make_unique<State>()) {}
+PngReader::~PngReader() = default;
+
+int32_t PngReader::width() const { return static_cast<int32_t>(state_->header.width); }
+int32_t PngReader::height() const { return static_cast<int32_t>(state_->header.height); }
+bool PngReader::hasAlpha() const { return state_->alpha; }
+
+bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& error) {
+  State& s = *state_;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    error = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  if (info.st_size == 0) {
     error = "not a readable PNG: the file is empty";
+    return false;
+  }
+  s.file.reset(std::fopen(path.c_str(), "rb"));
+  if (!s.file) {
+    error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
   // A short file of other content would otherwise read as a truncated PNG.
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   unsigned char signature[8] = {};
-  const size_t signatureRead = std::fread(signature, 1, sizeof signature, file.get());
+  const size_t signatureRead = std::fread(signature, 1, sizeof signature, s.file.get());
   if (signatureRead > 0 && std::memcmp(signature, kSignature, signatureRead) != 0) {
     error = "not a PNG file";
     return false;
   }
-  std::rewind(file.get());
-  SpngContext context(spng_ctx_new(0));
-  if (!context) {
+  std::rewind(s.file.get());
+  s.context.reset(spng_ctx_new(0));
+  if (!s.context) {
     error = "out of memory";
     return false;
   }
-  spng_set_png_file(context.get(), file.get());
+  spng_set_png_file(s.context.get(), s.file.get());
+  spng_set_chunk_limits(s.context.get(), kMostChunkBytes, kMostAncillaryBytes);
 
-  spng_ihdr header{};
-  if (const int code = spng_get_ihdr(context.get(), &header); code != 0) {
+  spng_ihdr& header = s.header;
+  if (const int code = spng_get_ihdr(s.context.get(), &header); code != 0) {
     error = code == SPNG_ESIGNATURE ? "not a PNG file" : spngProblem(code);
     return false;
   }
@@ -74,94 +129,167 @@ bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, s
             std::to_string(maxPixels) + " pixels (--max-pixels)";
     return false;
   }
+  const uint64_t rowBytes = (uint64_t{header.width} * samplesPerPixel(header.color_type) * header.bit_depth + 7) / 8;
+  const uint64_t imageDataBytes = uint64_t{header.height} * (1 + rowBytes);
+  if (imageDataBytes / kMostDeflateRatio > static_cast<uint64_t>(info.st_size)) {
+    error = "not a readable PNG: its " + std::to_string(info.st_size) + " bytes cannot hold the " +
+            std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels it claims: truncated?";
+    return false;
+  }
 
   // Reading the transparency chunk reads every chunk before the image data:
   // a damaged one fails here, not as a puzzling later state.
   spng_trns transparency{};
-  const int transparencyCode = spng_get_trns(context.get(), &transparency);
+  const int transparencyCode = spng_get_trns(s.context.get(), &transparency);
   if (transparencyCode != 0 && transparencyCode != SPNG_ECHUNKAVAIL) {
     error = spngProblem(transparencyCode);
     return false;
   }
-  const bool hasAlpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                        header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || transparencyCode == 0;
-  const int format = hasAlpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
-  const size_t channels = hasAlpha ? 4 : 3;
-  size_t size = 0;
-  if (const int code = spng_decoded_image_size(context.get(), format, &size); code != 0) {
-    error = spngProblem(code);
+  s.transparentColour = transparencyCode == 0;
+  s.alpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+            s.transparentColour;
+  return true;
+}
+
+bool PngReader::decode(DecodedPng& decoded, std::string& error) {
+  State& s = *state_;
+  if (!s.context || s.decoded) {
+    error = "not a readable PNG";
     return false;
   }
-  std::vector<uint8_t> interleaved(size);
-  if (const int code = spng_decode_image(context.get(), interleaved.data(), size, format, SPNG_DECODE_TRNS); code != 0) {
-    error = spngProblem(code);
-    return false;
-  }
-  // The image data's last checksum, and the chunks after it up to the end
-  // chunk, are only read when asked for: a damaged or cut file must not pass.
-  if (const int code = spng_decode_chunks(context.get()); code != 0) {
+  s.decoded = true;
+  spng_ctx* const context = s.context.get();
+  const spng_ihdr& header = s.header;
+  const bool wide = header.bit_depth == 16;
+  const int format = wide ? SPNG_FMT_RGBA16 : s.alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+  const size_t inChannels = wide || s.alpha ? 4 : 3;
+  const size_t width = header.width;
+  const size_t height = header.height;
+  std::vector<uint8_t> row(width * inChannels * (wide ? 2 : 1));
+  if (const int code = spng_decode_image(context, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+      code != 0) {
     error = spngProblem(code);
     return false;
   }
 
-  const bool plain8 = header.bit_depth == 8 && (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR ||
-                                                header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
-  decoded.convertedFrom = plain8 ? std::string() : colourKind(header);
+  const bool plain8 = header.bit_depth == 8 && !s.transparentColour &&
+                      (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+  decoded.convertedFrom = plain8 ? std::string() : colourKind(header, s.transparentColour);
   PlanarImage& image = decoded.image;
-  image = PlanarImage(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), hasAlpha);
-  const uint8_t* from = interleaved.data();
-  for (size_t at = 0; at < image.red.size(); ++at, from += channels) {
-    image.red[at] = from[0];
-    image.green[at] = from[1];
-    image.blue[at] = from[2];
-    if (hasAlpha) image.alpha[at] = from[3];
+  image = PlanarImage();
+  image.width = static_cast<int32_t>(width);
+  image.height = static_cast<int32_t>(height);
+  std::vector<uint8_t>* const planes[4] = {&image.red, &image.green, &image.blue, s.alpha ? &image.alpha : nullptr};
+  const size_t outChannels = s.alpha ? 4 : 3;
+  // Reserved address space takes no memory until rows are written into it:
+  // a file cut short costs only the rows it held.
+  const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+  for (size_t c = 0; c < outChannels; ++c) {
+    planes[c]->reserve(width * height);
+    if (interlaced) planes[c]->resize(width * height);
+  }
+
+  for (;;) {
+    spng_row_info info{};
+    int code = spng_get_row_info(context, &info);
+    if (code == SPNG_EOI) break;
+    if (code == 0) code = spng_decode_row(context, row.data(), row.size());
+    if (code != 0 && code != SPNG_EOI) {
+      error = spngProblem(code);
+      image = PlanarImage();
+      return false;
+    }
+    const size_t y = info.row_num;
+    if (!interlaced)
+      for (size_t c = 0; c < outChannels; ++c) planes[c]->resize((y + 1) * width);
+    const size_t first = interlaced ? kPassFirstColumn[info.pass] : 0;
+    const size_t step = interlaced ? kPassColumnStep[info.pass] : 1;
+    uint8_t* to[4] = {};
+    for (size_t c = 0; c < outChannels; ++c) to[c] = planes[c]->data() + y * width;
+    if (wide) {
+      const auto* samples = reinterpret_cast<const uint16_t*>(row.data());
+      for (size_t x = first; x < width; x += step)
+        for (size_t c = 0; c < outChannels; ++c) to[c][x] = to8Bits(samples[x * 4 + c]);
+    } else if (outChannels == 4) {
+      for (size_t x = first; x < width; x += step) {
+        const uint8_t* from = row.data() + x * 4;
+        to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2], to[3][x] = from[3];
+      }
+    } else {
+      for (size_t x = first; x < width; x += step) {
+        const uint8_t* from = row.data() + x * 3;
+        to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2];
+      }
+    }
+    if (code == SPNG_EOI) break;
+  }
+  // The image data's last checksum, and the chunks after it up to the end
+  // chunk, are only read when asked for: a damaged or cut file must not pass.
+  int code = spng_decode_chunks(context);
+  if (code == 0) code = readKeptChunks(context, decoded.kept);
+  if (code != 0 || image.red.size() != width * height) {
+    error = spngProblem(code != 0 ? code : SPNG_EOF);
+    image = PlanarImage();
+    return false;
   }
   return true;
 }
 
-bool writePng(const std::string& path, const PlanarImage& image, int compressionLevel, std::string& error) {
-  const bool hasAlpha = !image.alpha.empty();
-  const size_t channels = hasAlpha ? 4 : 3;
-  std::vector<uint8_t> interleaved(image.red.size() * channels);
-  uint8_t* to = interleaved.data();
-  for (size_t at = 0; at < image.red.size(); ++at, to += channels) {
-    to[0] = image.red[at];
-    to[1] = image.green[at];
-    to[2] = image.blue[at];
-    if (hasAlpha) to[3] = image.alpha[at];
-  }
+bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, std::string& error) {
+  PngReader reader;
+  return reader.open(path, maxPixels, error) && reader.decode(decoded, error);
+}
 
+namespace {
+
+// Image data goes out in chunks of at most this size, as most encoders
+// write it, so no reader meets a chunk above its own limits.
+constexpr size_t kImageDataChunkBytes = size_t{1} << 20;
+
+void writeImageData(PngChunkWriter& writer, const std::vector<std::vector<uint8_t>>& pieces) {
+  std::vector<PngChunkWriter::Part> parts;
+  size_t inChunk = 0;
+  for (const std::vector<uint8_t>& piece : pieces) {
+    for (size_t at = 0; at < piece.size();) {
+      const size_t size = std::min(piece.size() - at, kImageDataChunkBytes - inChunk);
+      parts.push_back({piece.data() + at, size});
+      at += size;
+      inChunk += size;
+      if (inChunk == kImageDataChunkBytes) {
+        writer.chunk("IDAT", parts);
+        parts.clear();
+        inChunk = 0;
+      }
+    }
+  }
+  if (!parts.empty()) writer.chunk("IDAT", parts);
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const PlanarImage& image, const std::vector<PngChunk>& kept,
+              const PngWriteOptions& options, std::string& error) {
+  // The output is made first: one that cannot be is said before any work.
   AtomicFile file(path);
   std::FILE* stream = file.open(error);
   if (stream == nullptr) return false;
-  SpngContext context(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!context) {
-    error = "out of memory";
+  std::vector<std::vector<uint8_t>> pieces;
+  if (!compressImageData(image, {options.compressionLevel, std::max(1u, options.threads)}, pieces, error)) return false;
+  PngChunkWriter writer(stream);
+  writer.signature();
+  PngChunk header{{'I', 'H', 'D', 'R'}, std::vector<uint8_t>(13)};
+  putBigEndian32(header.body.data(), static_cast<uint32_t>(image.width));
+  putBigEndian32(header.body.data() + 4, static_cast<uint32_t>(image.height));
+  header.body[8] = 8;                            // bits per sample
+  header.body[9] = image.alpha.empty() ? 2 : 6;  // RGB or RGBA
+  // The last three bytes stay 0: deflate, the standard filters, no interlace.
+  writer.chunk(header);
+  for (const PngChunk& chunk : kept) writer.chunk(chunk);
+  writeImageData(writer, pieces);
+  writer.chunk("IEND", {});
+  if (!writer.ok()) {
+    error = "cannot write: " + std::string(std::strerror(errno));
     return false;
   }
-  spng_set_png_file(context.get(), stream);
-  spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevel);
-  // Filtered frames change from row to row at every band, so predicting a
-  // byte from its left neighbour beats the adaptive choice, which tries all
-  // five predictors per row: on a filtered 3840 x 2160 frame at level 1 it
-  // encodes in half the time and 7 % smaller.
-  spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
-  spng_ihdr header{};
-  header.width = static_cast<uint32_t>(image.width);
-  header.height = static_cast<uint32_t>(image.height);
-  header.bit_depth = 8;
-  header.color_type = hasAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-  int code = spng_set_ihdr(context.get(), &header);
-  if (code == 0)
-    code = spng_encode_image(context.get(), interleaved.data(), interleaved.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  if (code != 0) {
-    // A write that failed (a full disk) is said by its cause, not as the
-    // encoder's stream error.
-    const int writeErrno = errno;
-    error = code == SPNG_IO_ERROR && std::ferror(stream) ? "cannot write: " + std::string(std::strerror(writeErrno))
-                                                         : std::string("cannot encode PNG: ") + spng_strerror(code);
-    return false;
-  }
-  context.reset();
   return file.commit(error);
 }

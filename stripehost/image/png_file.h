@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <hostkit/planar_image.h>
+#include "png_chunk_writer.h"
 
 // 2^28 pixels: a 16384 x 16384 frame, far above any render, well below
 // what exhausts memory.
@@ -16,12 +19,47 @@ struct DecodedPng {
   // What the file held when that was not 8-bit RGB or RGBA, e.g.
   // "16-bit RGB" or "palette"; empty otherwise.
   std::string convertedFrom;
+  // Its ancillary chunks that an output keeps (png_kept_chunks.h).
+  std::vector<PngChunk> kept;
 };
 
-// Reads path; on failure returns false with a message that does not repeat
-// the path. Images above maxPixels are refused before any pixel is read.
+// One file read in two steps, so that a caller can weigh the frame's size
+// before its pixels take memory. Errors do not repeat the path.
+class PngReader {
+ public:
+  PngReader();
+  ~PngReader();
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  // Reads the header and the chunks before the image data. Images above
+  // maxPixels, and files too short to hold the pixels they claim, are
+  // refused here.
+  bool open(const std::string& path, uint64_t maxPixels, std::string& error);
+  int32_t width() const;
+  int32_t height() const;
+  bool hasAlpha() const;
+
+  // Decodes the rows straight into the planes, growing them as rows arrive,
+  // then reads the rest of the file. Once only.
+  bool decode(DecodedPng& decoded, std::string& error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, std::string& error);
 
-// Writes image as an 8-bit RGB or RGBA PNG at path, under a temporary name
-// renamed into place once complete. compressionLevel is zlib's 0 to 9.
-bool writePng(const std::string& path, const PlanarImage& image, int compressionLevel, std::string& error);
+struct PngWriteOptions {
+  int compressionLevel = 1;  // 0 (stored) to 9 (smallest), png_image_data.h
+  unsigned threads = 1;      // for compressing one frame in pieces
+};
+
+// Writes image as an 8-bit RGB or RGBA PNG at path, with the kept chunks,
+// under a temporary name renamed into place once complete.
+bool writePng(const std::string& path, const PlanarImage& image, const std::vector<PngChunk>& kept,
+              const PngWriteOptions& options, std::string& error);
+inline bool writePng(const std::string& path, const PlanarImage& image, int compressionLevel, std::string& error) {
+  return writePng(path, image, {}, {compressionLevel, 1}, error);
+}

@@ -92,7 +92,8 @@ class Render(Folder):
         palette = [(v, v, v) for v in TEN_ROWS]
         cases = {
             "8-bit grey": dict(rows=[bytes([v]) for v in TEN_ROWS], colour_type=0),
-            "16-bit RGB": dict(rows=[bytes([v, 0] * 3) for v in TEN_ROWS], bit_depth=16),
+            # v * 257 is v exactly in 8 bits
+            "16-bit RGB": dict(rows=[bytes([v, v] * 3) for v in TEN_ROWS], bit_depth=16),
             "8-bit palette": dict(rows=[bytes([i]) for i in range(10)], colour_type=3, palette=palette),
         }
         for kind, case in cases.items():
