@@ -51,13 +51,28 @@ def with_bad_checksum(data, kind):
     return data[:crc] + bytes([data[crc] ^ 0xFF]) + data[crc + 1:]
 
 
-def claiming(width, height):
+def claiming(width, height, colour_type=2):
     """A PNG whose header, checksum and all, claims width x height, with a
     few bytes of image data."""
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + png_tool._chunk(b"IHDR", header) +
             png_tool._chunk(b"IDAT", zlib.compress(b"\0" * 64)) + png_tool._chunk(b"IEND", b""))
 
+
+def with_chunk_before_data(data, kind, body):
+    at, _ = chunk_at(data, b"IDAT")
+    return data[:at] + png_tool._chunk(kind, body) + data[at:]
+
+
+def zeros_compressed(count):
+    """count zero bytes through zlib: a small chunk that inflates a lot."""
+    packer = zlib.compressobj(9)
+    block = bytes(1 << 20)
+    return b"".join(packer.compress(block) for _ in range(count >> 20)) + packer.flush()
+
+
+# 68 bytes that claim a gigabyte of pixels.
+CLAIMS_A_GIGABYTE = claiming(16384, 16384, colour_type=6)
 
 # name, what the file holds (bytes; None: the path is a folder; missing: not
 # there at all), the cause the message gives.
@@ -70,6 +85,12 @@ HOSTILE_INPUTS = [
     ("bad-header-checksum.png", with_bad_checksum(GOOD, b"IHDR"), "not a readable PNG (invalid chunk checksum)"),
     ("bad-data-checksum.png", with_bad_checksum(GOOD, b"IDAT"), "not a readable PNG (invalid chunk checksum)"),
     ("huge.png", claiming(100000, 100000), "image of 100000 x 100000 pixels is above the limit"),
+    ("claims-a-gigabyte.png", CLAIMS_A_GIGABYTE,
+     f"not a readable PNG: its {len(CLAIMS_A_GIGABYTE)} bytes cannot hold the 16384 x 16384 pixels it claims"),
+    ("text-bomb.png", with_chunk_before_data(GOOD, b"zTXt", b"Comment\0\0" + zeros_compressed(64 << 20)),
+     "refused: its ICC profile or text is larger than the limit of 16 MB"),
+    ("profile-bomb.png", with_chunk_before_data(GOOD, b"iCCP", b"profile\0\0" + zeros_compressed(64 << 20)),
+     "refused: its ICC profile or text is larger than the limit of 16 MB"),
     ("folder.png", None, "not a regular file"),
     ("missing.png", MISSING, "cannot read: No such file or directory"),
 ]
@@ -128,6 +149,17 @@ class HostileInputs(Folder):
                 self.assertNotEqual(result.returncode, 0, result.stdout)
                 self.assertIn(f"{source}: {cause}", result.stderr)
                 self.assertEqual(self.snapshot(), before, "files changed or left behind")
+
+    def test_files_claiming_more_than_they_hold_take_little_memory(self):
+        inputs = [self.fixture(f"claim{i}.png", CLAIMS_A_GIGABYTE) for i in range(8)]
+        render = subprocess.Popen([STRIPEHOST, "render", *inputs, "-o", self.path("out"), "-j", "8"],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        errors = render.stderr.read().decode()
+        _, status, usage = os.wait4(render.pid, 0)
+        render.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual(render.returncode, 8, errors)
+        self.assertEqual(errors.count("pixels it claims"), 8, errors)
+        self.assertLess(usage.ru_maxrss * 1024, 384 << 20)  # the whole process, all workers
 
     def test_in_a_batch_the_other_frames_are_written(self):
         inputs = [self.fixture("first.png", GOOD)]

@@ -159,7 +159,8 @@ BatchResult renderBatch(const FilterApi& api, FilterInstance configured, const s
   {
     // The cores the workers leave compress each frame in pieces.
     RenderOptions shared = options;
-    shared.encodeThreads = std::max(1u, std::max(1u, std::thread::hardware_concurrency()) / workers);
+    if (shared.encodeThreads == 0)
+      shared.encodeThreads = std::max(1u, std::max(1u, std::thread::hardware_concurrency()) / workers);
     BatchState batch(jobs, shared);
     WorkerInstances instances(api, configured, workers);
     if (instances.get().empty()) {

@@ -19,7 +19,7 @@ struct RenderOptions {
   int compressionLevel;
   unsigned workers;
   uint64_t maxMemory;  // bytes all workers' frames may hold at once
-  unsigned encodeThreads = 1;  // per frame; set by renderBatch from the cores the workers leave
+  unsigned encodeThreads = 0;  // per frame; 0: the cores the workers leave
 };
 
 struct StageSeconds {

@@ -169,6 +169,7 @@ int runRender(const CommandArgs& args) {
   uint64_t maxPixels = kDefaultMaxPixels;
   int compressionLevel = 1;
   uint64_t maxMemory = defaultMemoryBudget();
+  unsigned encodeThreads = 0;
   bool timings = false;
   bool noSync = false;
   std::string shardText;
@@ -190,6 +191,9 @@ int runRender(const CommandArgs& args) {
       ->capture_default_str()
       ->transform(CLI::AsSizeValue(false))
       ->check(CLI::PositiveNumber);
+  app.add_option("--encode-threads", encodeThreads,
+                 "threads that compress one frame, in pieces (default: the cores the frames rendered at once leave)")
+      ->check(CLI::Range(1u, 256u));
   PanelOptions values;
   addPanelValueOptions(app, values);
   app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");
@@ -250,7 +254,7 @@ int runRender(const CommandArgs& args) {
     return kCannotStart;
   }
   const std::vector<RenderJob> jobs = planJobs(inputs, output, intoFolder);
-  const BatchResult result = renderBatch(api, configured.get(), jobs, {maxPixels, compressionLevel, workers, maxMemory});
+  const BatchResult result = renderBatch(api, configured.get(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads});
 
   // With the frame on standard output the report goes beside it, not into it.
   std::FILE* report = output == kStandardStream ? stderr : stdout;

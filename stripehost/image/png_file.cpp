@@ -36,8 +36,8 @@ std::string colourKind(const spng_ihdr& header, bool transparentColour) {
 
 std::string spngProblem(int code) {
   if (code == SPNG_ECHUNK_LIMITS)
-    return "refused: an ICC profile or text is larger than " + std::to_string(kMostChunkBytes >> 20) +
-           " MB, or all ancillary chunks together than " + std::to_string(kMostAncillaryBytes >> 20) + " MB";
+    return "refused: its ICC profile or text is larger than the limit of " + std::to_string(kMostChunkBytes >> 20) +
+           " MB (" + std::to_string(kMostAncillaryBytes >> 20) + " MB for all such chunks together)";
   return std::string("not a readable PNG (") + spng_strerror(code) + "): truncated or damaged?";
 }
 

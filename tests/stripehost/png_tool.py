@@ -8,15 +8,31 @@ def _chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def encode(width, height, rows, colour_type=2, bit_depth=8, palette=None, trns=None):
-    """rows: one bytes object per row of raw samples (no filter byte)."""
+def encode(width, height, rows, colour_type=2, bit_depth=8, palette=None, trns=None, before=(), after=()):
+    """rows: one bytes object per row of raw samples (no filter byte);
+    before, after: (kind, body) chunks before and after the image data."""
     raw = b"".join(b"\0" + bytes(row) for row in rows)
     data = b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, 0))
+    data += b"".join(_chunk(kind, body) for kind, body in before)
     if palette is not None:
         data += _chunk(b"PLTE", b"".join(bytes(entry) for entry in palette))
     if trns is not None:
         data += _chunk(b"tRNS", bytes(trns))
-    return data + _chunk(b"IDAT", zlib.compress(raw)) + _chunk(b"IEND", b"")
+    data += _chunk(b"IDAT", zlib.compress(raw))
+    return data + b"".join(_chunk(kind, body) for kind, body in after) + _chunk(b"IEND", b"")
+
+
+def chunks(path):
+    """(kind, body) of every chunk of the file, in order."""
+    with open(path, "rb") as file:
+        data = file.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    found, at = [], 8
+    while at < len(data):
+        (length,) = struct.unpack(">I", data[at:at + 4])
+        found.append((data[at + 4:at + 8], data[at + 8:at + 8 + length]))
+        at += 12 + length
+    return found
 
 
 def write(path, *args, **kwargs):

@@ -3,11 +3,13 @@ checks what it writes, says and leaves behind."""
 import argparse
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_tool  # noqa: E402
@@ -143,6 +145,139 @@ class Render(Folder):
             outputs[level] = (os.path.getsize(target), png_tool.read(target))
         self.assertGreater(outputs["0"][0], outputs["9"][0])
         self.assertEqual(outputs["0"][1], outputs["9"][1])
+
+
+# Settings under which the filter stores every value as it comes.
+UNCHANGED = ("--soften", "none", "--darkness", "0")
+
+
+def magick_pixels(path, channels):
+    """The image's samples as ImageMagick (through libpng) decodes them."""
+    layout = "rgba" if channels == 4 else "rgb"
+    return subprocess.run(["convert", path, "-depth", "8", f"{layout}:-"], capture_output=True, check=True,
+                          timeout=120).stdout
+
+
+def meaning(kind, body):
+    """A kept chunk's content with its compressed parts decompressed."""
+    if kind in (b"zTXt", b"iCCP"):
+        name, rest = body.split(b"\0", 1)
+        return kind, name, rest[:1], zlib.decompress(rest[1:])
+    if kind == b"iTXt":
+        keyword, rest = body.split(b"\0", 1)
+        flag, method, rest = rest[0], rest[1], rest[2:]
+        language, translated, text = rest.split(b"\0", 2)
+        return kind, keyword, flag, method, language, translated, zlib.decompress(text) if flag else text
+    return kind, body
+
+
+class PngOutput(Folder):
+    def render(self, source, target, *options):
+        result = run("render", source, "-o", target, *UNCHANGED, *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+    def test_a_frame_in_pieces_decodes_as_in_one_piece(self):
+        # Large enough for several pieces of compressed rows.
+        width, height = 1024, 768
+        for channels, colour_type in ((3, 2), (4, 6)):
+            rows = [bytes(((x * 5 + y * 3) ^ (x * y >> 6)) & 0xFF for x in range(width * channels))
+                    for y in range(height)]
+            source = self.fixture("in.png", png_tool.encode(width, height, rows, colour_type=colour_type))
+            samples = b"".join(rows)
+            for level in ("0", "1", "3", "6"):
+                written = {}
+                for threads in ("1", "4"):
+                    with self.subTest(channels=channels, level=level, threads=threads):
+                        target = self.path(f"out{threads}.png")
+                        self.render(source, target, "--compression-level", level, "--encode-threads", threads)
+                        with open(target, "rb") as file:
+                            written[threads] = file.read()
+                        idat = b"".join(body for kind, body in png_tool.chunks(target) if kind == b"IDAT")
+                        self.assertEqual(zlib.decompress(idat)[:1], b"\1")  # and the joined checksum holds
+                        self.assertEqual(magick_pixels(target, channels), samples)
+                        # and libspng reads it back
+                        self.render(target, self.path("again.png"))
+                        self.assertEqual(magick_pixels(self.path("again.png"), channels), samples)
+                self.assertNotEqual(written["1"], written["4"], "the frame was not compressed in pieces")
+
+    def test_every_kept_chunk_survives(self):
+        profile = bytes(range(256)) * 12
+        common = [
+            (b"pHYs", struct.pack(">IIB", 2835, 2834, 1)),
+            (b"tEXt", b"Title\0A frame"),
+            (b"zTXt", b"Comment\0\0" + zlib.compress(b"long words " * 60)),
+            (b"iTXt", b"Author\0\0\0de\0Autor\0J\xc3\xbcrgen"),
+            (b"iTXt", b"Description\0\1\0fr\0Description\0" + zlib.compress("Bandes sombres".encode())),
+            (b"tIME", struct.pack(">HBBBBB", 2026, 12, 18, 17, 30, 5)),
+        ]
+        cases = {
+            "ICC profile": [(b"gAMA", struct.pack(">I", 45455)),
+                            (b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000)),
+                            (b"iCCP", b"test profile\0\0" + zlib.compress(profile))],
+            "sRGB": [(b"sRGB", b"\1"), (b"gAMA", struct.pack(">I", 45455))],
+        }
+        after = [(b"tEXt", b"Software\0after the image data")]
+        for name, colour in cases.items():
+            with self.subTest(name):
+                kept = colour + common
+                source = self.fixture("in.png", png_tool.encode(1, 10, [bytes([v] * 3) for v in TEN_ROWS],
+                                                                before=kept, after=after))
+                self.render(source, self.path("out.png"))
+                found = [(kind, body) for kind, body in png_tool.chunks(self.path("out.png"))
+                         if kind not in (b"IHDR", b"IDAT", b"IEND")]
+                self.assertEqual(sorted(meaning(*c) for c in found), sorted(meaning(*c) for c in kept + after))
+                self.assertEqual(magick_pixels(self.path("out.png"), 3), bytes(v for v in TEN_ROWS for _ in range(3)))
+
+    def test_16_bit_samples_are_rounded(self):
+        # Around the values where rounding and dropping the low byte part.
+        values = [0, 1, 128, 129, 32767, 32768, 65280, 65406, 65407, 65535]
+        rounded = [0, 0, 0, 1, 127, 128, 254, 254, 255, 255]
+        cases = {
+            "16-bit RGBA": (6, lambda v, a: struct.pack(">4H", v, v, v, a)),
+            "16-bit grey": (0, lambda v, a: struct.pack(">H", v)),
+        }
+        for kind, (colour_type, pixel) in cases.items():
+            with self.subTest(kind):
+                row = b"".join(pixel(v, a) for v, a in zip(values, reversed(values)))
+                source = self.fixture("in.png", png_tool.encode(len(values), 1, [row], colour_type, bit_depth=16))
+                result = self.render(source, self.path("out.png"))
+                self.assertIn(f"is {kind}; frames like it are converted to 8-bit RGB", result.stderr)
+                _, _, channels, rows = png_tool.read(self.path("out.png"))
+                if channels == 4:
+                    self.assertEqual(rows[0], [(r, r, r, a) for r, a in zip(rounded, reversed(rounded))])
+                else:
+                    self.assertEqual(rows[0], [(r, r, r) for r in rounded])
+
+    def test_a_transparent_colour_becomes_alpha_and_is_said(self):
+        cases = {
+            "8-bit RGB with a transparent colour": dict(rows=[bytes([v] * 3) for v in TEN_ROWS],
+                                                        trns=struct.pack(">3H", 120, 120, 120)),
+            "8-bit grey with a transparent colour": dict(rows=[bytes([v]) for v in TEN_ROWS], colour_type=0,
+                                                         trns=struct.pack(">H", 120)),
+        }
+        for kind, case in cases.items():
+            with self.subTest(kind):
+                source = self.fixture("in.png", png_tool.encode(1, 10, **case))
+                result = run("render", source, "-o", self.path("out.png"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(f"is {kind}; frames like it are converted to 8-bit RGB with alpha", result.stderr)
+                _, _, channels, rows = png_tool.read(self.path("out.png"))
+                self.assertEqual(channels, 4)
+                self.assertEqual([row[0] for row in rows],
+                                 [(f, f, f, 0 if v == 120 else 255) for v, f in zip(TEN_ROWS, TEN_ROWS_DEFAULTS)])
+
+    def test_an_interlaced_input_is_written_plain_with_the_same_pixels(self):
+        width, height = 37, 23
+        rows = [bytes((x * 11 + y * 7 + c * 50) & 0xFF for x in range(width) for c in range(3)) for y in range(height)]
+        plain = self.fixture("plain.png", png_tool.encode(width, height, rows))
+        interlaced = self.path("interlaced.png")
+        subprocess.run(["convert", plain, "-interlace", "PNG", interlaced], check=True, timeout=60)
+        self.assertEqual(png_tool.chunks(interlaced)[0][1][12], 1, "ImageMagick did not interlace")
+        for source, target in ((plain, "from-plain.png"), (interlaced, "from-interlaced.png")):
+            self.assertEqual(run("render", source, "-o", self.path(target)).returncode, 0)
+        self.assertEqual(png_tool.chunks(self.path("from-interlaced.png"))[0][1][12], 0)
+        self.assertEqual(png_tool.read(self.path("from-interlaced.png")), png_tool.read(self.path("from-plain.png")))
 
 
 class RenderRefusals(Folder):
