@@ -3,9 +3,10 @@
 #include "lean_frame_host.h"
 
 bool filterFrame(const FilterApi& api, FilterInstance instance, const PlanarImage& input, PlanarImage& output,
-                 std::string& error) {
-  LeanFrameHost frame(input);
+                 std::string& error, RowGate* arriving) {
+  LeanFrameHost frame(input, arriving);
   frame.run(api, instance);
+  if (arriving != nullptr && input.height > 0) arriving->waitFor(input.height - 1);
   if (frame.violationCount() > 0) {
     error = "the module made " + std::to_string(frame.violationCount()) + " calls outside the frame, first: " +
             frame.firstViolation();
@@ -17,5 +18,6 @@ bool filterFrame(const FilterApi& api, FilterInstance instance, const PlanarImag
     return false;
   }
   output = frame.takeOutput();
+  output.alpha = input.alpha;  // the filter never sees alpha: it passes through
   return true;
 }

@@ -7,6 +7,9 @@
 
 #include "filter_api.h"
 #include "planar_image.h"
+#include "row_gate.h"
 
+// With a gate, input's rows may still be arriving (row_gate.h); the call
+// returns once they all have.
 bool filterFrame(const FilterApi& api, FilterInstance instance, const PlanarImage& input, PlanarImage& output,
-                 std::string& error);
+                 std::string& error, RowGate* arriving = nullptr);

@@ -11,14 +11,14 @@ thread_local LeanFrameHost* currentFrame = nullptr;
 
 }  // namespace
 
-LeanFrameHost::LeanFrameHost(const PlanarImage& input)
+LeanFrameHost::LeanFrameHost(const PlanarImage& input, RowGate* arriving)
     : input_(input),
+      arriving_(arriving),
       width_(static_cast<uint32_t>(std::max(input.width, 0))),
       height_(static_cast<uint32_t>(std::max(input.height, 0))),
       output_(input.width, input.height),
       rowStored_(height_),
       blankLine_(width_) {
-  output_.alpha = input.alpha;  // the filter never sees alpha: it passes through
   for (int c = 0; c < 3; ++c) {
     inputPlanes_[c] = input.channel(c).data();
     outputPlanes_[c] = output_.channel(c).data();
@@ -41,6 +41,7 @@ const uint8_t* LeanFrameHost::fetchLine(int32_t channel, int32_t y) noexcept {
   LeanFrameHost& frame = *currentFrame;
   const auto plane = static_cast<uint32_t>(channel - ChannelRed);
   if (plane > 2 || static_cast<uint32_t>(y) >= frame.height_) return frame.badFetch(channel, y);
+  if (frame.arriving_ != nullptr && y >= frame.arriving_->ready()) frame.arriving_->waitFor(y);
   return frame.inputPlanes_[plane] + size_t{frame.width_} * static_cast<uint32_t>(y);
 }
 

@@ -12,10 +12,14 @@
 #include <abi/pixel_access.h>
 #include "filter_api.h"
 #include "planar_image.h"
+#include "row_gate.h"
 
 class LeanFrameHost {
  public:
-  explicit LeanFrameHost(const PlanarImage& input);
+  // With a gate, the input's rows may still be arriving: a fetch of a row
+  // not yet there waits for it. The output has no alpha plane; the input's
+  // is the frame's.
+  explicit LeanFrameHost(const PlanarImage& input, RowGate* arriving = nullptr);
   LeanFrameHost(const LeanFrameHost&) = delete;
   LeanFrameHost& operator=(const LeanFrameHost&) = delete;
 
@@ -40,6 +44,7 @@ class LeanFrameHost {
   void violation(const char* format, int32_t a, int32_t b) noexcept;
 
   const PlanarImage& input_;
+  RowGate* arriving_;
   uint32_t width_;
   uint32_t height_;
   PlanarImage output_;

@@ -85,18 +85,31 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   }
   DecodedPng decoded;
   start = Clock::now();
-  const bool read = reader.decode(decoded, error);
-  times.decode += secondsSince(start);
-  if (!read) {
+  if (!reader.begin(decoded, error)) {
+    times.decode += secondsSince(start);
     batch.fail(job, error);
     return;
   }
-  if (!decoded.convertedFrom.empty()) batch.noteConversion(job, decoded.convertedFrom, !decoded.image.alpha.empty());
-
+  // The module filters the rows while the later ones are still decoded.
+  RowGate arriving(reader.height());
+  std::string readError;
+  bool read = false;
+  double decodeSeconds = 0;
+  std::thread decoder([&]() noexcept {
+    read = reader.decodeRows(decoded, readError, &arriving);
+    decodeSeconds = secondsSince(start);
+  });
   PlanarImage filtered;
-  start = Clock::now();
-  const bool processed = filterFrame(api, instance, decoded.image, filtered, error);
-  times.process += secondsSince(start);
+  const Clock::time_point filterStart = Clock::now();
+  const bool processed = filterFrame(api, instance, decoded.image, filtered, error, &arriving);
+  times.process += secondsSince(filterStart);  // with the waits for rows still being decoded
+  decoder.join();
+  times.decode += decodeSeconds;
+  if (!read) {
+    batch.fail(job, readError);
+    return;
+  }
+  if (!decoded.convertedFrom.empty()) batch.noteConversion(job, decoded.convertedFrom, !decoded.image.alpha.empty());
   if (!processed) {
     batch.fail(job, error);
     return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "atomic_file.h"
 #include "png_image_data.h"
@@ -71,7 +72,8 @@ struct PngReader::State {
   spng_ihdr header{};
   bool transparentColour = false;
   bool alpha = false;
-  bool decoded = false;
+  bool begun = false;
+  bool rowsDone = false;
 };
 
 PngReader::PngReader() : state_(std::make_unique<State>()) {}
@@ -152,43 +154,91 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
 }
 
 bool PngReader::decode(DecodedPng& decoded, std::string& error) {
+  return begin(decoded, error) && decodeRows(decoded, error, nullptr);
+}
+
+bool PngReader::begin(DecodedPng& decoded, std::string& error) {
   State& s = *state_;
-  if (!s.context || s.decoded) {
+  if (!s.context || s.begun) {
     error = "not a readable PNG";
     return false;
   }
-  s.decoded = true;
-  spng_ctx* const context = s.context.get();
+  s.begun = true;
   const spng_ihdr& header = s.header;
-  const bool wide = header.bit_depth == 16;
-  const int format = wide ? SPNG_FMT_RGBA16 : s.alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
-  const size_t inChannels = wide || s.alpha ? 4 : 3;
-  const size_t width = header.width;
-  const size_t height = header.height;
-  std::vector<uint8_t> row(width * inChannels * (wide ? 2 : 1));
-  if (const int code = spng_decode_image(context, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+  const int format = header.bit_depth == 16 ? SPNG_FMT_RGBA16 : s.alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+  if (const int code = spng_decode_image(s.context.get(), nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
       code != 0) {
     error = spngProblem(code);
     return false;
   }
-
   const bool plain8 = header.bit_depth == 8 && !s.transparentColour &&
                       (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
   decoded.convertedFrom = plain8 ? std::string() : colourKind(header, s.transparentColour);
   PlanarImage& image = decoded.image;
   image = PlanarImage();
-  image.width = static_cast<int32_t>(width);
-  image.height = static_cast<int32_t>(height);
-  std::vector<uint8_t>* const planes[4] = {&image.red, &image.green, &image.blue, s.alpha ? &image.alpha : nullptr};
-  const size_t outChannels = s.alpha ? 4 : 3;
+  image.width = static_cast<int32_t>(header.width);
+  image.height = static_cast<int32_t>(header.height);
   // Reserved address space takes no memory until rows are written into it:
-  // a file cut short costs only the rows it held.
+  // a file cut short costs only the rows it held. The planes never move,
+  // so a filter may read the rows already published while more arrive.
+  const size_t pixels = size_t{header.width} * header.height;
   const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
-  for (size_t c = 0; c < outChannels; ++c) {
-    planes[c]->reserve(width * height);
-    if (interlaced) planes[c]->resize(width * height);
+  for (std::vector<uint8_t>* plane : {&image.red, &image.green, &image.blue}) {
+    plane->reserve(pixels);
+    if (interlaced) plane->resize(pixels);
   }
+  if (s.alpha) {
+    image.alpha.reserve(pixels);
+    if (interlaced) image.alpha.resize(pixels);
+  }
+  return true;
+}
 
+bool PngReader::decodeRows(DecodedPng& decoded, std::string& error, RowGate* arriving) {
+  State& s = *state_;
+  PlanarImage& image = decoded.image;
+  bool ok = false;
+  try {
+    ok = s.begun && !s.rowsDone && fillRows(image, error, arriving);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  s.rowsDone = true;
+  if (!ok) {
+    // Whatever reads the frame meanwhile finds every row, and throws it away.
+    const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    for (std::vector<uint8_t>* plane : {&image.red, &image.green, &image.blue}) plane->resize(pixels);
+    if (s.alpha) image.alpha.resize(pixels);
+  }
+  if (arriving != nullptr) arriving->openAll();
+  if (!ok) return false;
+  // The image data's last checksum, and the chunks after it up to the end
+  // chunk, are only read when asked for: a damaged or cut file must not pass.
+  int code = spng_decode_chunks(s.context.get());
+  try {
+    if (code == 0) code = readKeptChunks(s.context.get(), decoded.kept);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  if (code != 0) {
+    error = spngProblem(code);
+    return false;
+  }
+  return true;
+}
+
+bool PngReader::fillRows(PlanarImage& image, std::string& error, RowGate* arriving) {
+  State& s = *state_;
+  spng_ctx* const context = s.context.get();
+  const spng_ihdr& header = s.header;
+  const bool wide = header.bit_depth == 16;
+  const size_t width = header.width;
+  const size_t height = header.height;
+  const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+  std::vector<uint8_t> row(width * (wide || s.alpha ? 4 : 3) * (wide ? 2 : 1));
+  std::vector<uint8_t>* const planes[4] = {&image.red, &image.green, &image.blue, &image.alpha};
+  const size_t outChannels = s.alpha ? 4 : 3;
   for (;;) {
     spng_row_info info{};
     int code = spng_get_row_info(context, &info);
@@ -196,7 +246,6 @@ bool PngReader::decode(DecodedPng& decoded, std::string& error) {
     if (code == 0) code = spng_decode_row(context, row.data(), row.size());
     if (code != 0 && code != SPNG_EOI) {
       error = spngProblem(code);
-      image = PlanarImage();
       return false;
     }
     const size_t y = info.row_num;
@@ -221,15 +270,12 @@ bool PngReader::decode(DecodedPng& decoded, std::string& error) {
         to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2];
       }
     }
+    // Interlaced rows are whole only after the last pass.
+    if (!interlaced && arriving != nullptr) arriving->publish(static_cast<int32_t>(y + 1));
     if (code == SPNG_EOI) break;
   }
-  // The image data's last checksum, and the chunks after it up to the end
-  // chunk, are only read when asked for: a damaged or cut file must not pass.
-  int code = spng_decode_chunks(context);
-  if (code == 0) code = readKeptChunks(context, decoded.kept);
-  if (code != 0 || image.red.size() != width * height) {
-    error = spngProblem(code != 0 ? code : SPNG_EOF);
-    image = PlanarImage();
+  if (image.red.size() != width * height) {
+    error = spngProblem(SPNG_EOF);
     return false;
   }
   return true;

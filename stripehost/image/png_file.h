@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <hostkit/planar_image.h>
+#include <hostkit/row_gate.h>
 #include "png_chunk_writer.h"
 
 // 2^28 pixels: a 16384 x 16384 frame, far above any render, well below
@@ -44,7 +45,16 @@ class PngReader {
   // then reads the rest of the file. Once only.
   bool decode(DecodedPng& decoded, std::string& error);
 
+  // decode in two steps, for a caller that filters the rows as they arrive:
+  // begin sizes decoded's image, with no rows yet; decodeRows (on another
+  // thread, say) fills them, publishes each to the gate, and opens the gate
+  // at the end whatever happens. On failure every row is there, unfilled.
+  bool begin(DecodedPng& decoded, std::string& error);
+  bool decodeRows(DecodedPng& decoded, std::string& error, RowGate* arriving);
+
  private:
+  bool fillRows(PlanarImage& image, std::string& error, RowGate* arriving);
+
   struct State;
   std::unique_ptr<State> state_;
 };
