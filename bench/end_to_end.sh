@@ -1,162 +1,197 @@
 #!/usr/bin/env bash
-# stripehost render on PNG files end to end - one 3840x2160 frame and a
-# sequence of 48 1920x1080 frames, with all cores and with -j 1 - against the
-# same scan-line darkening (every 4th row times 0.75) in ImageMagick -fx and
-# ffmpeg geq where they are installed. Prints seconds, ratios, the PNG sizes,
-# how stripehost's time splits into decode, process and encode, and its
-# output per PNG compression level; writes them as TSV too.
-#   bash bench/end_to_end.sh [OUT_DIR]      after a native build (bench/run.sh does both)
+# stripehost render on PNG files end to end, every figure a paired ratio:
+# each round runs both sides of a ratio, in alternating order (A B, B A,
+# ...), and the median of the rounds' ratios is printed with their spread.
+# Inputs: three 3840x2160 frames (photo-like, a smooth gradient, the
+# project's scene) and a sequence of 48 1920x1080 frames. Against:
+#   - today's build, when TODAY=DIR names a build tree of an earlier commit
+#     (its DIR/stripehost and DIR/stripewash.p);
+#   - ffmpeg geq, a vips chain and ImageMagick -fx, the same band rule (every
+#     4th row times 0.75: stripehost's defaults without the softening);
+#   - the codec floor: the same PNG read and write with no filter.
+# Also: render's filter stage against the module through the benchmark's
+# host, peak memory per frame, and the output per --compression-level.
+# Figures land in OUT_DIR/results.tsv too.
+#   [TODAY=DIR] [BENCH_ROUNDS=N] bash bench/end_to_end.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/bench/end-to-end}
-stripehost=${STRIPEHOST:-build/stripehost}
-scene_frames=build/scene_frames
+out=$(mkdir -p "$out" && cd "$out" && pwd)
+build=${BUILD:-build}
+stripehost=$build/stripehost
+rounds=${BENCH_ROUNDS:-7}
+slow_rounds=${BENCH_SLOW_ROUNDS:-3}
+today=${TODAY:-}
 cores=$(nproc)
-runs=${BENCH_RUNS:-3}
-# The band rule both other tools can express: stripehost's defaults without
-# the softening.
 rule=(--soften none)
 fx_rule='j%4==0 ? u*0.75 : u'
 geq_rule="geq=r='if(eq(mod(Y,4),0),0.75*r(X,Y),r(X,Y))':g='if(eq(mod(Y,4),0),0.75*g(X,Y),g(X,Y))':b='if(eq(mod(Y,4),0),0.75*b(X,Y),b(X,Y))'"
 
-for tool in "$stripehost" "$scene_frames"; do
-  [ -x "$tool" ] || { echo "end_to_end: $tool is missing; build the native tree first" >&2; exit 1; }
+for tool in "$stripehost" "$build/scene_frames" "$build/codec_floor" "$build/host_path_bench"; do
+  [ -x "$tool" ] || { echo "end_to_end: $tool is missing; build the native tree with -DSTRIPEWASH_BENCH=ON" >&2; exit 1; }
 done
-if ! "$stripehost" render --help 2>/dev/null | grep -q -- --timings; then
-  echo "end_to_end: this stripehost has no 'render --timings'" >&2
+have() { command -v "$1" >/dev/null 2>&1; }
+for tool in convert compare ffmpeg vips; do
+  have "$tool" || { echo "end_to_end: $tool is missing (bench/run.sh installs it)" >&2; exit 1; }
+done
+if [ -n "$today" ] && [ ! -x "$today/stripehost" ]; then
+  echo "end_to_end: TODAY=$today has no stripehost" >&2
   exit 1
 fi
 
-rm -rf "$out"
-mkdir -p "$out/in/sequence" "$out/work"
-results="$out/results.tsv"
-printf 'case\ttool\tseconds\toutput_bytes\n' >"$results"
+in=$out/in work=$out/work
+rm -rf "$in" "$work"
+mkdir -p "$in/sequence" "$work"
+results=$out/results.tsv
+printf 'figure\tmedian\tlow\thigh\tdetail\n' >"$results"
 
-echo "making input frames in $out/in"
-"$scene_frames" 3840 2160 1 "$out/in/4k.png"
-"$scene_frames" 1920 1080 48 "$out/in/sequence/frame_%03d.png"
-sequence=("$out"/in/sequence/frame_*.png)
+echo "making input frames in $in"
+# Photo-like: fractal plasma, softened, with sensor-like grain.
+convert -size 3840x2160 -seed 7 plasma:fractal -blur 0x2 -seed 7 -attenuate 0.6 +noise Gaussian -depth 8 \
+  "PNG24:$in/photo.png"
+convert -size 3840x2160 gradient:'#1a2a6c-#fdbb2d' -depth 8 "PNG24:$in/gradient.png"
+"$build/scene_frames" 3840 2160 1 "$in/scene.png"
+"$build/scene_frames" 1920 1080 48 "$in/sequence/frame_%03d.png"
+sequence=("$in"/sequence/frame_*.png)
+frames4k=(photo gradient scene)
 
-# Wall seconds of the fastest of $1 runs of the command after it; that
-# run's output is kept in $out/work/best.log.
-best_of() {
-  local count=$1 best="" start end seconds
-  shift
-  for ((run = 0; run < count; run++)); do
-    start=$(date +%s.%N)
-    if ! "$@" >"$out/work/run.log" 2>&1; then
-      echo "end_to_end: failed: $*" >&2
-      cat "$out/work/run.log" >&2
-      return 1
+# Seconds one command takes; its output is dropped, a failure stops the run.
+timed() {
+  local start end
+  start=$(date +%s.%N)
+  if ! "$@" >"$work/run.log" 2>&1; then
+    echo "end_to_end: failed: $*" >&2
+    cat "$work/run.log" >&2
+    exit 1
+  fi
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
+}
+
+# paired FIGURE ROUNDS A B: the median of time(A) / time(B) over ROUNDS
+# rounds, A and B being shell functions; prints and records it.
+paired() {
+  local figure=$1 count=$2 a=$3 b=$4 round ta tb ratios=() as=() bs=()
+  for ((round = 0; round < count; round++)); do
+    if ((round % 2 == 0)); then
+      ta=$(timed "$a"); tb=$(timed "$b")
+    else
+      tb=$(timed "$b"); ta=$(timed "$a")
     fi
-    end=$(date +%s.%N)
-    seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$best" ] || awk -v s="$seconds" -v b="$best" 'BEGIN { exit !(s < b) }'; then
-      best=$seconds
-      cp "$out/work/run.log" "$out/work/best.log"
-    fi
+    ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.4f", a / b }')")
+    as+=("$ta") bs+=("$tb")
   done
-  echo "$best"
+  local summary
+  summary=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }')
+  local median_a median_b
+  median_a=$(printf '%s\n' "${as[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
+  median_b=$(printf '%s\n' "${bs[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
+  read -r median low high <<<"$summary"
+  printf '  %-58s %6.3f  (rounds %.3f to %.3f; %s s / %s s, %d rounds)\n' "$figure" "$median" "$low" "$high" \
+    "$median_a" "$median_b" "$count"
+  printf '%s\t%s\t%s\t%s\t%s s / %s s over %d rounds\n' "$figure" "$median" "$low" "$high" "$median_a" "$median_b" \
+    "$count" >>"$results"
+  last_median=$median
+}
+
+record() {  # figure value detail
+  printf '  %-58s %6s  %s\n' "$1" "$2" "$3"
+  printf '%s\t%s\t\t\t%s\n' "$1" "$2" "$3" >>"$results"
 }
 
 bytes() { du -cb "$@" | tail -1 | cut -f1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-record() {  # case tool seconds output...
-  local name=$1 tool=$2 seconds=$3
-  shift 3
-  printf '%s\t%s\t%s\t%s\n' "$name" "$tool" "$seconds" "$(bytes "$@")" >>"$results"
-  printf '  %-40s %8.2f s   %6.1f MB\n' "$tool" "$seconds" "$(bytes "$@" | awk '{ print $1 / 1e6 }')"
+vips_rule() {  # in out: rows with y % 4 == 0 times 0.75, truncated
+  local width height
+  width=$(vipsheader -f width "$1")
+  height=$(vipsheader -f height "$1")
+  vips xyz "$work/xyz.v" "$width" "$height"
+  vips extract_band "$work/xyz.v" "$work/y.v" 1
+  vips remainder_const "$work/y.v" "$work/r.v" 4
+  vips relational_const "$work/r.v" "$work/mask.v" equal 0
+  vips linear "$1" "$work/dark.v" 0.75 0
+  vips cast "$work/dark.v" "$work/dark8.v" uchar
+  vips ifthenelse "$work/mask.v" "$work/dark8.v" "$1" "$2"
 }
 
-# "timings: decode D s, process P s, encode E s (summed over ...)" of the best run.
-split_of() {
-  grep '^timings:' "$out/work/best.log" | sed -E 's/^timings: decode ([0-9.]+) s, process ([0-9.]+) s, encode ([0-9.]+) s.*/\1 \2 \3/'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
-
-check() {  # text value op target
-  if awk -v v="$2" -v t="$4" -v op="$3" 'BEGIN { exit !((op == ">=" && v >= t) || (op == ">" && v > t)) }'; then
-    printf '  %-58s %6s %s %-6s ok\n' "$1" "$2" "$3" "$4"
-  else
-    printf '  %-58s %6s %s %-6s MISSED\n' "$1" "$2" "$3" "$4"
+declare -A new_time today_time
+for frame in "${frames4k[@]}"; do
+  src=$in/$frame.png
+  echo
+  echo "== 3840x2160 $frame ($(bytes "$src" | awk '{ printf "%.1f MB", $1 / 1e6 }'))"
+  eval "new_defaults() { \"$stripehost\" render \"$src\" -o \"$work/$frame-new.png\"; }"
+  eval "new_rule() { \"$stripehost\" render ${rule[*]} \"$src\" -o \"$work/$frame-rule.png\"; }"
+  eval "floor_codec() { \"$build/codec_floor\" \"$src\" \"$work/$frame-floor.png\"; }"
+  eval "ffmpeg_rule() { ffmpeg -nostdin -y -loglevel error -i \"$src\" -vf \"\$geq_rule\" \"$work/$frame-ffmpeg.png\"; }"
+  eval "vips_chain() { vips_rule \"$src\" \"$work/$frame-vips.png\"; }"
+  eval "magick_rule() { convert \"$src\" -fx \"\$fx_rule\" \"$work/$frame-magick.png\"; }"
+  if [ -n "$today" ]; then
+    eval "today_defaults() { \"$today/stripehost\" render --module \"$today/stripewash.p\" \"$src\" -o \"$work/$frame-today.png\"; }"
+    paired "$frame: new / today's build, defaults" "$rounds" new_defaults today_defaults
+    record "$frame: output size, new / today's level 1" \
+      "$(ratio "$(bytes "$work/$frame-new.png")" "$(bytes "$work/$frame-today.png")")" \
+      "$(bytes "$work/$frame-new.png") / $(bytes "$work/$frame-today.png") bytes"
+    record "$frame: pixels differing from today's build" \
+      "$(compare -metric AE "$work/$frame-new.png" "$work/$frame-today.png" null: 2>&1 || true)" "of $((3840 * 2160))"
   fi
-}
-
-have() { command -v "$1" >/dev/null 2>&1; }
-
-echo
-echo "== one 3840x2160 frame (fastest of $runs runs; ImageMagick once)"
-single_all=$(best_of "$runs" "$stripehost" render "${rule[@]}" --timings "$out/in/4k.png" -o "$out/work/4k-stripehost.png")
-read -r s_decode s_process s_encode <<<"$(split_of)"
-record 4k "stripehost render (all cores)" "$single_all" "$out/work/4k-stripehost.png"
-single_one=$(best_of "$runs" "$stripehost" render "${rule[@]}" -j 1 "$out/in/4k.png" -o "$out/work/4k-stripehost-j1.png")
-record 4k "stripehost render -j 1" "$single_one" "$out/work/4k-stripehost-j1.png"
-single_defaults=$(best_of "$runs" "$stripehost" render "$out/in/4k.png" -o "$out/work/4k-stripehost-defaults.png")
-record 4k "stripehost render (default settings)" "$single_defaults" "$out/work/4k-stripehost-defaults.png"
-single_ffmpeg=""
-if have ffmpeg; then
-  single_ffmpeg=$(best_of "$runs" ffmpeg -nostdin -y -loglevel error -i "$out/in/4k.png" -vf "$geq_rule" "$out/work/4k-ffmpeg.png")
-  record 4k "ffmpeg geq" "$single_ffmpeg" "$out/work/4k-ffmpeg.png"
-fi
-single_magick=""
-if have convert; then
-  single_magick=$(best_of 1 convert "$out/in/4k.png" -fx "$fx_rule" "$out/work/4k-magick.png")
-  record 4k "ImageMagick -fx (all cores)" "$single_magick" "$out/work/4k-magick.png"
-fi
-echo "  stripehost split: decode $s_decode s, process $s_process s, encode $s_encode s"
-# The same work: pixels whose output differs from stripehost's.
-if have compare; then
-  for other in ffmpeg magick; do
-    [ -f "$out/work/4k-$other.png" ] || continue
-    differing=$(compare -metric AE "$out/work/4k-stripehost.png" "$out/work/4k-$other.png" null: 2>&1 || true)
-    echo "  pixels differing from stripehost's output: $other $differing of $((3840 * 2160))"
+  paired "$frame: stripehost defaults / codec floor (no filter)" "$rounds" new_defaults floor_codec
+  paired "$frame: ffmpeg geq / stripehost" "$rounds" ffmpeg_rule new_rule
+  paired "$frame: vips chain / stripehost" "$rounds" vips_chain new_rule
+  paired "$frame: ImageMagick -fx / stripehost" "$slow_rounds" magick_rule new_rule
+  for other in ffmpeg vips magick; do
+    record "$frame: pixels differing, $other against stripehost" \
+      "$(compare -metric AE "$work/$frame-rule.png" "$work/$frame-$other.png" null: 2>&1 || true)" "of $((3840 * 2160))"
   done
-fi
-printf '4k\tsplit decode/process/encode\t%s %s %s\t\n' "$s_decode" "$s_process" "$s_encode" >>"$results"
-
-echo
-echo "== sequence of ${#sequence[@]} 1920x1080 frames (fastest of $runs runs)"
-rm -rf "$out/work/seq-all" "$out/work/seq-one" "$out/work/seq-ffmpeg"
-mkdir -p "$out/work/seq-ffmpeg"
-sequence_all=$(best_of "$runs" "$stripehost" render "${rule[@]}" --timings "${sequence[@]}" -o "$out/work/seq-all/")
-read -r q_decode q_process q_encode <<<"$(split_of)"
-record sequence "stripehost render (all $cores cores)" "$sequence_all" "$out/work/seq-all"
-sequence_one=$(best_of "$runs" "$stripehost" render "${rule[@]}" --timings -j 1 "${sequence[@]}" -o "$out/work/seq-one/")
-read -r o_decode o_process o_encode <<<"$(split_of)"
-record sequence "stripehost render -j 1" "$sequence_one" "$out/work/seq-one"
-sequence_ffmpeg=""
-if have ffmpeg; then
-  sequence_ffmpeg=$(best_of "$runs" ffmpeg -nostdin -y -loglevel error -i "$out/in/sequence/frame_%03d.png" -vf "$geq_rule" \
-    "$out/work/seq-ffmpeg/frame_%03d.png")
-  record sequence "ffmpeg geq (image sequence)" "$sequence_ffmpeg" "$out/work/seq-ffmpeg"
-fi
-echo "  stripehost -j 1 split: decode $o_decode s, process $o_process s, encode $o_encode s"
-echo "  stripehost all cores split (summed over workers): decode $q_decode s, process $q_process s, encode $q_encode s"
-printf 'sequence\tsplit -j 1 decode/process/encode\t%s %s %s\t\n' "$o_decode" "$o_process" "$o_encode" >>"$results"
-
-echo
-echo "== stripehost's PNG compression level, one 3840x2160 frame (fastest of $runs runs)"
-for level in 0 1 2 3 6 9; do
-  seconds=$(best_of "$runs" "$stripehost" render "${rule[@]}" --timings --compression-level "$level" "$out/in/4k.png" \
-    -o "$out/work/4k-level$level.png")
-  read -r _ _ l_encode <<<"$(split_of)"
-  record "level $level" "stripehost --compression-level $level" "$seconds" "$out/work/4k-level$level.png"
-  echo "      encode $l_encode s"
 done
 
 echo
-echo "== targets"
-if [ -n "$single_ffmpeg" ]; then
-  check "4K frame: ffmpeg geq / stripehost" "$(ratio "$single_ffmpeg" "$single_all")" ">" 1
+echo "== ${#sequence[@]} frames of 1920x1080, all $cores cores"
+rm -rf "$work/seq-new" "$work/seq-today" "$work/seq-ffmpeg"
+mkdir -p "$work/seq-ffmpeg"
+batch_new() { "$stripehost" render "${rule[@]}" "${sequence[@]}" -o "$work/seq-new/"; }
+batch_ffmpeg() {
+  ffmpeg -nostdin -y -loglevel error -i "$in/sequence/frame_%03d.png" -vf "$geq_rule" "$work/seq-ffmpeg/frame_%03d.png"
+}
+if [ -n "$today" ]; then
+  batch_today() { "$today/stripehost" render --module "$today/stripewash.p" "${rule[@]}" "${sequence[@]}" -o "$work/seq-today/"; }
+  paired "batch: throughput new / today's build (= time today / new)" "$rounds" batch_today batch_new
 fi
-if [ -n "$single_magick" ]; then
-  check "4K frame: ImageMagick -fx / stripehost" "$(ratio "$single_magick" "$single_all")" ">=" 15
-fi
-check "sequence: stripehost -j 1 / all cores (0.7 x $cores cores)" "$(ratio "$sequence_one" "$sequence_all")" ">=" \
-  "$(awk -v c="$cores" 'BEGIN { printf "%.1f", 0.7 * c }')"
-if [ -n "$sequence_ffmpeg" ]; then
-  check "sequence: ffmpeg geq / stripehost" "$(ratio "$sequence_ffmpeg" "$sequence_all")" ">=" 3
-fi
+paired "batch: ffmpeg geq / stripehost" "$rounds" batch_ffmpeg batch_new
+
+echo
+echo "== render's filter stage against the module through the benchmark's host"
+"$build/host_path_bench" --rounds=21 | tee "$work/host_path.log"
+awk '/median/ { sub(/^ +/, ""); print "filter stage / module, " $1 "\t" $3 "\t\t\t" $0 }' "$work/host_path.log" >>"$results"
+
+echo
+echo "== peak memory of one 3840x2160 frame (-j 1), in frames of 3 bytes a pixel"
+frame_bytes=$((3840 * 2160 * 3))
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+for frame in "${frames4k[@]}"; do
+  kb=$(peak "$stripehost" render -j 1 "$in/$frame.png" -o "$work/$frame-peak.png")
+  detail="$kb KB"
+  if [ -n "$today" ]; then
+    today_kb=$(peak "$today/stripehost" render --module "$today/stripewash.p" -j 1 "$in/$frame.png" -o "$work/$frame-peak.png")
+    detail="$detail; today's build $today_kb KB, $(ratio $((today_kb * 1024)) "$frame_bytes") frames"
+  fi
+  record "$frame: peak RSS, frames" "$(ratio $((kb * 1024)) "$frame_bytes")" "$detail"
+done
+
+echo
+echo "== --compression-level on the photo-like frame (median of $rounds runs)"
+printf '  %-6s %10s %10s\n' level seconds MB
+for level in 0 1 2 3 4 6 9; do
+  times=()
+  for ((round = 0; round < rounds; round++)); do
+    times+=("$(timed "$stripehost" render --compression-level "$level" "$in/photo.png" -o "$work/photo-level$level.png")")
+  done
+  seconds=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
+  size=$(bytes "$work/photo-level$level.png")
+  printf '  %-6s %10s %10.2f\n' "$level" "$seconds" "$(awk -v b="$size" 'BEGIN { print b / 1e6 }')"
+  printf 'level %s\t%s\t\t\t%s bytes\n' "$level" "$seconds" "$size" >>"$results"
+done
+
 echo
 echo "figures in $results"

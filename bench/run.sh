@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # All benchmarks: the module's process against its floor and the literal
 # renderer (ns per pixel, ratios, a plot), then stripehost end to end against
-# ImageMagick and ffmpeg. Figures land in build/bench-results/.
+# ffmpeg, a vips chain and ImageMagick (TODAY=DIR adds an earlier build tree;
+# see bench/end_to_end.sh). Figures land in build/bench-results/
 #   bash bench/run.sh [--record] [--renderer-only | --end-to-end-only] [renderer_bench flags]
 # --record copies the plot to docs/bench-ns-per-pixel.png.
 set -euo pipefail
@@ -19,7 +20,7 @@ for arg in "$@"; do
 done
 
 # The tools the comparisons and the plot use; only the benchmarks need them.
-bench_packages=(imagemagick ffmpeg gnuplot-nox)
+bench_packages=(imagemagick ffmpeg libvips-tools gnuplot-nox time)
 install_bench_tools() {
   local missing=() package
   for package in "${bench_packages[@]}"; do
@@ -38,7 +39,7 @@ bash scripts/install-deps.sh
 install_bench_tools
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTRIPEWASH_BENCH=ON >/dev/null
 # Benchmarks share the machine with builds: at most 8 compile jobs.
-cmake --build build -j "${BENCH_BUILD_JOBS:-8}" --target stripewash stripehost renderer_bench scene_frames
+cmake --build build -j "${BENCH_BUILD_JOBS:-8}" --target stripewash stripehost renderer_bench scene_frames host_path_bench codec_floor
 
 out=build/bench-results
 mkdir -p "$out"

@@ -292,10 +292,10 @@ namespace {
 // write it, so no reader meets a chunk above its own limits.
 constexpr size_t kImageDataChunkBytes = size_t{1} << 20;
 
-void writeImageData(PngChunkWriter& writer, const std::vector<std::vector<uint8_t>>& pieces) {
+void writeImageData(PngChunkWriter& writer, const std::vector<CompressedPiece>& pieces) {
   std::vector<PngChunkWriter::Part> parts;
   size_t inChunk = 0;
-  for (const std::vector<uint8_t>& piece : pieces) {
+  for (const CompressedPiece& piece : pieces) {
     for (size_t at = 0; at < piece.size();) {
       const size_t size = std::min(piece.size() - at, kImageDataChunkBytes - inChunk);
       parts.push_back({piece.data() + at, size});
@@ -319,7 +319,7 @@ bool writePng(const std::string& path, const PlanarImage& image, const std::vect
   AtomicFile file(path);
   std::FILE* stream = file.open(error);
   if (stream == nullptr) return false;
-  std::vector<std::vector<uint8_t>> pieces;
+  std::vector<CompressedPiece> pieces;
   if (!compressImageData(image, {options.compressionLevel, std::max(1u, options.threads)}, pieces, error)) return false;
   PngChunkWriter writer(stream);
   writer.signature();

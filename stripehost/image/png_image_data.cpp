@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <exception>
 #include <new>
 #include <thread>
@@ -51,11 +53,39 @@ void filterRow(const PlanarImage& image, int32_t y, uint8_t* to) {
   }
 }
 
+// Compressed bytes in a buffer that is never cleared first: address space
+// taken generously costs no memory until written, and growing it moves no
+// pages, so a piece holds only the bytes it made.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+  ~ByteBuffer() { std::free(bytes_); }
+
+  uint8_t* data() { return bytes_; }
+  uint8_t* release() {
+    capacity_ = 0;
+    return std::exchange(bytes_, nullptr);
+  }
+  size_t capacity() const { return capacity_; }
+  void grow(size_t capacity) {
+    void* const grown = std::realloc(bytes_, capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    bytes_ = static_cast<uint8_t*>(grown);
+    capacity_ = capacity;
+  }
+
+ private:
+  uint8_t* bytes_ = nullptr;
+  size_t capacity_ = 0;
+};
+
 struct Piece {
   int32_t firstRow = 0;
   int32_t endRow = 0;
   bool last = false;  // ends the stream
-  std::vector<uint8_t> bytes;
+  ByteBuffer bytes;
   size_t used = 0;
   uint32_t adler = 1;  // of this piece's filtered rows alone
   uint64_t filteredBytes = 0;
@@ -63,7 +93,7 @@ struct Piece {
 
   // Room for at least least more bytes after used.
   void makeRoom(size_t least) {
-    if (bytes.size() - used < least) bytes.resize(std::max(used + least, bytes.size() + bytes.size() / 2));
+    if (bytes.capacity() - used < least) bytes.grow(std::max(used + least, bytes.capacity() + bytes.capacity() / 2));
   }
 };
 
@@ -87,7 +117,7 @@ class IsalDeflater {
     for (;;) {
       piece.makeRoom(size_t{64} << 10);
       stream_.next_out = piece.bytes.data() + piece.used;
-      stream_.avail_out = static_cast<uint32_t>(std::min<size_t>(piece.bytes.size() - piece.used, UINT32_MAX));
+      stream_.avail_out = static_cast<uint32_t>(std::min<size_t>(piece.bytes.capacity() - piece.used, UINT32_MAX));
       const uint32_t room = stream_.avail_out;
       isal_deflate(&stream_);
       piece.used += room - stream_.avail_out;
@@ -126,7 +156,7 @@ class ZlibDeflater {
     for (;;) {
       piece.makeRoom(size_t{64} << 10);
       stream_.next_out = piece.bytes.data() + piece.used;
-      stream_.avail_out = static_cast<uInt>(std::min<size_t>(piece.bytes.size() - piece.used, UINT32_MAX));
+      stream_.avail_out = static_cast<uInt>(std::min<size_t>(piece.bytes.capacity() - piece.used, UINT32_MAX));
       const uInt room = stream_.avail_out;
       const int code = deflate(&stream_, flush);
       piece.used += room - stream_.avail_out;
@@ -145,8 +175,9 @@ void compressPiece(const PlanarImage& image, Deflater& deflater, Piece& piece) {
   const int32_t rowsPerStrip = static_cast<int32_t>(std::max<size_t>(1, kStripBytes / rowBytes));
   std::vector<uint8_t> strip(static_cast<size_t>(rowsPerStrip) * rowBytes);
   const size_t pieceRows = static_cast<size_t>(piece.endRow - piece.firstRow);
-  // A first guess at the compressed size; the buffer grows when it is short.
-  piece.bytes.resize(piece.used + pieceRows * rowBytes / 2 + (size_t{64} << 10));
+  // Room for the rows stored without compression, what deflate makes at
+  // worst; it grows should that ever be short.
+  piece.bytes.grow(piece.used + pieceRows * rowBytes + pieceRows * rowBytes / 256 + (size_t{64} << 10));
   for (int32_t y = piece.firstRow; y < piece.endRow;) {
     const int32_t stripEnd = std::min(piece.endRow, y + rowsPerStrip);
     uint8_t* to = strip.data();
@@ -156,7 +187,6 @@ void compressPiece(const PlanarImage& image, Deflater& deflater, Piece& piece) {
     piece.filteredBytes += size;
     deflater.feed(strip.data(), size, y == piece.endRow, piece.last, piece);
   }
-  piece.bytes.resize(piece.used);
 }
 
 void runPiece(const PlanarImage& image, int level, Piece& piece) noexcept {
@@ -170,7 +200,6 @@ void runPiece(const PlanarImage& image, int level, Piece& piece) noexcept {
     }
   } catch (const std::exception&) {
     piece.outOfMemory = true;
-    piece.bytes = std::vector<uint8_t>();
   }
 }
 
@@ -180,8 +209,8 @@ uint8_t levelHint(int level) { return level <= 1 ? 0x01 : level <= 5 ? 0x5e : le
 
 }  // namespace
 
-bool compressImageData(const PlanarImage& image, const ImageDataOptions& options,
-                       std::vector<std::vector<uint8_t>>& pieces, std::string& error) {
+bool compressImageData(const PlanarImage& image, const ImageDataOptions& options, std::vector<CompressedPiece>& pieces,
+                       std::string& error) {
   const size_t rowBytes = filteredRowBytes(image);
   const size_t height = static_cast<size_t>(std::max(image.height, 1));
   const size_t worthwhile = std::max<size_t>(1, rowBytes * height / std::max<size_t>(1, options.leastPieceBytes));
@@ -212,12 +241,18 @@ bool compressImageData(const PlanarImage& image, const ImageDataOptions& options
     }
     adler = static_cast<uint32_t>(adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.filteredBytes)));
   }
-  work.front().bytes[0] = 0x78;  // deflate with a 32 KB window
-  work.front().bytes[1] = levelHint(level);
-  std::vector<uint8_t>& tail = work.back().bytes;
-  tail.insert(tail.end(), {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
-                           static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)});
-  pieces.clear();
-  for (Piece& piece : work) pieces.push_back(std::move(piece.bytes));
+  work.front().bytes.data()[0] = 0x78;  // deflate with a 32 KB window
+  work.front().bytes.data()[1] = levelHint(level);
+  Piece& tail = work.back();
+  try {
+    tail.makeRoom(4);
+    pieces.clear();
+    pieces.reserve(count);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) tail.bytes.data()[tail.used++] = static_cast<uint8_t>(adler >> shift);
+  for (Piece& piece : work) pieces.push_back(CompressedPiece{piece.bytes.release(), piece.used});
   return true;
 }

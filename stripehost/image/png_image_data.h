@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,22 @@ struct ImageDataOptions {
   size_t leastPieceBytes = size_t{1} << 20;
 };
 
+// One piece of the stream, its bytes freed with it.
+class CompressedPiece {
+ public:
+  CompressedPiece(uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t, Free> bytes_;
+  size_t size_;
+};
+
 // The zlib stream, to be written as the concatenation of pieces. False with
 // a message only when memory runs out.
-bool compressImageData(const PlanarImage& image, const ImageDataOptions& options,
-                       std::vector<std::vector<uint8_t>>& pieces, std::string& error);
+bool compressImageData(const PlanarImage& image, const ImageDataOptions& options, std::vector<CompressedPiece>& pieces,
+                       std::string& error);
