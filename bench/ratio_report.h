@@ -1,7 +1,10 @@
-// Console output of the renderer benchmark: one line per case (the fastest
+// Console output of the renderer benchmark: one line per case (its median
 // repetition), then ns per pixel of the three filters side by side with the
 // ratios module / floor and literal / module, checked against the targets,
-// and literal / floor, the most literal / module can be.
+// and literal / floor, the most literal / module can be. Repetitions run in
+// rounds, every case once a round in random order, so the three filters of
+// a row are paired by round: each ratio is the median of the rounds'
+// ratios, printed with their spread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -39,7 +42,7 @@ class RatioReport : public benchmark::ConsoleReporter {
     double pixels;
   };
   struct Figures {
-    double nsPerPixel[3] = {0, 0, 0};  // by Filter, 0 when not measured
+    std::map<int64_t, double> nsPerPixel[3];  // by Filter, then by round
   };
 
   std::map<std::string, Expected> expected_;

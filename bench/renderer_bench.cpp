@@ -55,8 +55,6 @@ bool isDefault(const Settings& s) {
          s.darkFactor == d.darkFactor && s.boostFactor == d.boostFactor;
 }
 
-double fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-
 // --name=value taken out of args, or fallback.
 std::string takeOption(std::vector<char*>& args, const char* name, std::string fallback) {
   const std::string prefix = std::string("--") + name + "=";
@@ -81,8 +79,8 @@ void usage() {
       "usage: renderer_bench [--module=FILE] [--table=FILE] [benchmark flags]\n"
       "  --module=FILE  module file to load (default $STRIPEWASH_MODULE, else the one built beside)\n"
       "  --table=FILE   also write ns per pixel per case as tab-separated values\n"
-      "Defaults: --benchmark_repetitions=8 --benchmark_min_time=0.05 --benchmark_enable_random_interleaving=true;\n"
-      "the fastest repetition of each case counts.\n");
+      "Defaults: --benchmark_repetitions=9 --benchmark_min_time=0.05 --benchmark_enable_random_interleaving=true;\n"
+      "each round runs every case once; a ratio is the median of the rounds' ratios.\n");
 }
 
 }  // namespace
@@ -97,12 +95,14 @@ int main(int argc, char** argv) {
   const bool chosen = fromEnvironment != nullptr && *fromEnvironment != '\0';
   const std::string modulePath = takeOption(args, "module", chosen ? fromEnvironment : STRIPEWASH_MODULE_PATH);
   const std::string tablePath = takeOption(args, "table", "");
-  addDefaultFlag(args, "--benchmark_repetitions", "--benchmark_repetitions=8");
+  addDefaultFlag(args, "--benchmark_repetitions", "--benchmark_repetitions=9");
   addDefaultFlag(args, "--benchmark_min_time", "--benchmark_min_time=0.05");
-  // Repetitions in random order across cases: a busy spell of the machine
-  // then slows all three filters alike instead of one case.
+  // Repetitions in rounds, every case once a round in random order: a busy
+  // spell of the machine then slows the three filters of a round alike, and
+  // the ratios pair them by round.
   addDefaultFlag(args, "--benchmark_enable_random_interleaving", "--benchmark_enable_random_interleaving=true");
-  addDefaultFlag(args, "--benchmark_display_aggregates_only", "--benchmark_display_aggregates_only=true");
+  // Every repetition reaches the report, which pairs them; it shows the medians.
+  addDefaultFlag(args, "--benchmark_display_aggregates_only", "--benchmark_display_aggregates_only=false");
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
@@ -172,8 +172,7 @@ int main(int argc, char** argv) {
                                        const PixelAccess access = memoryFrameAccess(target->input, target->output);
                                        for (auto _ : state) process(instance, &access);
                                      })
-            ->Unit(benchmark::kMillisecond)
-            ->ComputeStatistics("min", fastest);
+            ->Unit(benchmark::kMillisecond);
         report.expect(name, row, filter.filter, double(frame.input.width) * frame.input.height);
       }
     }
