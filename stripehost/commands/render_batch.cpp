@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <hostkit/frame_filter.h>
@@ -60,6 +61,13 @@ class BatchState {
   std::set<std::string> conversionsSaid_;
 };
 
+struct JoinOnExit {
+  std::thread& thread;
+  ~JoinOnExit() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& job, BatchState& batch,
                StageSeconds& times) {
   if (!job.refusal.empty()) {
@@ -95,18 +103,30 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   std::string readError;
   bool read = false;
   double decodeSeconds = 0;
-  std::thread decoder([&]() noexcept {
-    read = reader.decodeRows(decoded, readError, &arriving);
+  const auto decodeAll = [&]() noexcept {
+    try {
+      read = reader.decodeRows(decoded, readError, &arriving);
+    } catch (...) {
+      read = false;  // said below: the message could not be made here either
+    }
+    arriving.openAll();  // whatever happened, no fetch waits forever
     decodeSeconds = secondsSince(start);
-  });
+  };
+  std::thread decoder;
+  try {
+    decoder = std::thread(decodeAll);
+  } catch (const std::system_error&) {
+    decodeAll();  // no thread to spare: the rows are all there before filtering
+  }
+  const JoinOnExit joined{decoder};  // before anything that throws leaves
   PlanarImage filtered;
   const Clock::time_point filterStart = Clock::now();
   const bool processed = filterFrame(api, instance, decoded.image, filtered, error, &arriving);
   times.process += secondsSince(filterStart);  // with the waits for rows still being decoded
-  decoder.join();
+  if (decoder.joinable()) decoder.join();
   times.decode += decodeSeconds;
   if (!read) {
-    batch.fail(job, readError);
+    batch.fail(job, readError.empty() ? "out of memory" : readError);
     return;
   }
   if (!decoded.convertedFrom.empty()) batch.noteConversion(job, decoded.convertedFrom, !decoded.image.alpha.empty());
