@@ -1,13 +1,31 @@
 #include "lean_frame_host.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
 // fetchLine and storePixel carry no context: the frame being processed is
 // the one this thread is running, so frames on other threads stay apart.
 thread_local LeanFrameHost* currentFrame = nullptr;
+
+// A zeroed plane. Its pages are first touched here, one fault each; on
+// Linux, asking for huge pages before that makes a 4K frame's 6,000 faults
+// a dozen, a third of the cost of a frame's stores.
+void makePlane(std::vector<uint8_t>& plane, size_t size) {
+  plane.reserve(size);
+#ifdef __linux__
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<uintptr_t>(plane.data()) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(plane.data()) + size) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+  plane.resize(size);
+}
 
 }  // namespace
 
@@ -16,9 +34,11 @@ LeanFrameHost::LeanFrameHost(const PlanarImage& input, RowGate* arriving)
       arriving_(arriving),
       width_(static_cast<uint32_t>(std::max(input.width, 0))),
       height_(static_cast<uint32_t>(std::max(input.height, 0))),
-      output_(input.width, input.height),
       rowStored_(height_),
       blankLine_(width_) {
+  output_.width = input.width;
+  output_.height = input.height;
+  for (int c = 0; c < 3; ++c) makePlane(output_.channel(c), size_t{width_} * height_);
   for (int c = 0; c < 3; ++c) {
     inputPlanes_[c] = input.channel(c).data();
     outputPlanes_[c] = output_.channel(c).data();
