@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
   PlanarImage benchOutput(input.width, input.height);
   std::printf("3840 x 2160 scene, %d paired rounds: render's filter stage / the module through the benchmark's host\n",
               rounds);
-  BenchSettings noSoftening;
+  Settings noSoftening;
   noSoftening.softenMode = 0;
-  for (const BenchSettings& settings : {BenchSettings(), noSoftening}) {
+  for (const Settings& settings : {Settings(), noSoftening}) {
     ScopedInstance instance(api);
     if (instance.get() == nullptr || !configure(api, instance.get(), settings)) {
       std::fprintf(stderr, "host_path_bench: the module does not take the settings \"%s\"\n", recordText(settings).c_str());
