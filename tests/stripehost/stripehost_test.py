@@ -316,6 +316,18 @@ class RenderRefusals(Folder):
         self.assertOnlyFiles(self.folder, ["in.png"])
         self.assertEqual(run("render", source, "-o", self.path("out.png"), "--max-pixels", "10").returncode, 0)
 
+    def test_max_memory(self):
+        names = [f"f{i}.png" for i in range(4)]
+        sources = [self.fixture(name, png_tool.grey_column(TEN_ROWS)) for name in names]
+        result = run("render", *sources, "-o", self.path("out"), "--max-memory", "8MB")
+        self.assertEqual(result.returncode, 4)
+        self.assertRegex(result.stderr, r"f0.png: a frame of 1 x 10 pixels needs about \d+ MB, more than the limit of "
+                                        r"8 MB \(--max-memory\)")
+        # Room for one frame at a time: the four take turns.
+        result = run("render", *sources, "-o", self.path("out"), "-j", "4", "--max-memory", "60MB")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertOnlyFiles(self.path("out"), names)
+
     def test_an_output_that_is_an_input_is_refused(self):
         first = self.fixture("a.png", png_tool.grey_column(TEN_ROWS))
         second = self.fixture("b.png", png_tool.grey_column(TEN_ROWS))
