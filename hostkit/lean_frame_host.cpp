@@ -30,8 +30,7 @@ void makePlane(std::vector<uint8_t>& plane, size_t size) {
 }  // namespace
 
 LeanFrameHost::LeanFrameHost(const PlanarImage& input, RowGate* arriving)
-    : input_(input),
-      arriving_(arriving),
+    : arriving_(arriving),
       width_(static_cast<uint32_t>(std::max(input.width, 0))),
       height_(static_cast<uint32_t>(std::max(input.height, 0))),
       rowStored_(height_),

@@ -43,7 +43,6 @@ class LeanFrameHost {
   void badStore(int32_t x, int32_t y) noexcept;
   void violation(const char* format, int32_t a, int32_t b) noexcept;
 
-  const PlanarImage& input_;
   RowGate* arriving_;
   uint32_t width_;
   uint32_t height_;
