@@ -19,13 +19,15 @@ class RowGate {
   // Every row may be read now: the producer is done, or gave up.
   void openAll() noexcept { publish(height_); }
 
-  // Blocks until row y is in place.
+  // Blocks until row y is in place, and then some: a filter faster than the
+  // decoder would otherwise be woken for every row.
   void waitFor(int32_t y) noexcept;
 
  private:
   const int32_t height_;
   std::atomic<int32_t> ready_{0};
   std::atomic<int32_t> waiters_{0};
+  std::atomic<int32_t> wanted_{0};  // the row the waiters wait for
   std::mutex mutex_;
   std::condition_variable arrived_;
 };
