@@ -193,7 +193,7 @@ int runRender(const CommandArgs& args) {
       ->check(CLI::PositiveNumber);
   app.add_option("--encode-threads", encodeThreads,
                  "threads that compress one frame, in pieces (default: the cores the frames rendered at once leave)")
-      ->check(CLI::Range(1u, 256u));
+      ->transform(wholeNumberIn(1, 256));
   PanelOptions values;
   addPanelValueOptions(app, values);
   app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");

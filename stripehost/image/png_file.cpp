@@ -1,7 +1,6 @@
 #include "png_file.h"
 
 #include <spng.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <new>
 
 #include "atomic_file.h"
+#include "input_file.h"
 #include "png_image_data.h"
 #include "png_kept_chunks.h"
 
@@ -67,6 +67,7 @@ inline uint8_t to8Bits(uint16_t value) { return static_cast<uint8_t>((uint32_t{v
 }  // namespace
 
 struct PngReader::State {
+  std::string standardInput;  // what "-" gave, while the file reads it
   std::unique_ptr<std::FILE, FileClose> file;
   SpngContext context;
   spng_ihdr header{};
@@ -85,22 +86,11 @@ bool PngReader::hasAlpha() const { return state_->alpha; }
 
 bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& error) {
   State& s = *state_;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    error = std::string("cannot read: ") + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
-  if (info.st_size == 0) {
+  uint64_t fileSize = 0;
+  s.file.reset(openInputFile(path, s.standardInput, fileSize, error));
+  if (!s.file) return false;
+  if (fileSize == 0) {
     error = "not a readable PNG: the file is empty";
-    return false;
-  }
-  s.file.reset(std::fopen(path.c_str(), "rb"));
-  if (!s.file) {
-    error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
   // A short file of other content would otherwise read as a truncated PNG.
@@ -133,8 +123,8 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
   }
   const uint64_t rowBytes = (uint64_t{header.width} * samplesPerPixel(header.color_type) * header.bit_depth + 7) / 8;
   const uint64_t imageDataBytes = uint64_t{header.height} * (1 + rowBytes);
-  if (imageDataBytes / kMostDeflateRatio > static_cast<uint64_t>(info.st_size)) {
-    error = "not a readable PNG: its " + std::to_string(info.st_size) + " bytes cannot hold the " +
+  if (imageDataBytes / kMostDeflateRatio > fileSize) {
+    error = "not a readable PNG: its " + std::to_string(fileSize) + " bytes cannot hold the " +
             std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels it claims: truncated?";
     return false;
   }
