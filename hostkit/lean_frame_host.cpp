@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "thread_current.h"
+
 namespace {
 
 // fetchLine and storePixel carry no context: the frame being processed is
@@ -24,6 +26,8 @@ void makePlane(std::vector<uint8_t>& plane, size_t size) {
   const auto end = (reinterpret_cast<uintptr_t>(plane.data()) + size) & ~(kHugePage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
+
+#include "thread_current.h"
   plane.resize(size);
 }
 
@@ -50,13 +54,12 @@ void LeanFrameHost::run(const FilterApi& api, FilterInstance instance) {
   access.height = static_cast<int32_t>(height_);
   access.fetchLine = &LeanFrameHost::fetchLine;
   access.storePixel = &LeanFrameHost::storePixel;
-  LeanFrameHost* const outer = currentFrame;
-  currentFrame = this;
+  const ThreadCurrent<LeanFrameHost> current(currentFrame, this);
   api.process(instance, access);
-  currentFrame = outer;
 }
 
 const uint8_t* LeanFrameHost::fetchLine(int32_t channel, int32_t y) noexcept {
+  if (currentFrame == nullptr) return nullptr;  // called with no frame under way: nothing to serve
   LeanFrameHost& frame = *currentFrame;
   const auto plane = static_cast<uint32_t>(channel - ChannelRed);
   if (plane > 2 || static_cast<uint32_t>(y) >= frame.height_) return frame.badFetch(channel, y);
@@ -65,6 +68,7 @@ const uint8_t* LeanFrameHost::fetchLine(int32_t channel, int32_t y) noexcept {
 }
 
 void LeanFrameHost::storePixel(int32_t x, int32_t y, const uint8_t* rgb) noexcept {
+  if (currentFrame == nullptr) return;
   LeanFrameHost& frame = *currentFrame;
   if (static_cast<uint32_t>(x) >= frame.width_ || static_cast<uint32_t>(y) >= frame.height_) {
     frame.badStore(x, y);
