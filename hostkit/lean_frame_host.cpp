@@ -26,8 +26,6 @@ void makePlane(std::vector<uint8_t>& plane, size_t size) {
   const auto end = (reinterpret_cast<uintptr_t>(plane.data()) + size) & ~(kHugePage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
-
-#include "thread_current.h"
   plane.resize(size);
 }
 
