@@ -5,10 +5,8 @@
 #include <string>
 
 #include <hostkit/filter_api.h>
+#include <hostkit/known_answers.h>
 #include <hostkit/scene_record.h>
-
-// The module's defaults as their record text.
-inline constexpr const char* kDefaultSettingsText = "4 3 1 0.75 0";
 
 // The text up to the first zero byte, and what follows it, for a finding:
 // "\"4 3 1 0.75 0\" then 52 zero bytes".
