@@ -50,9 +50,9 @@ const RecordSeed kTestRecords[] = {
     {"last_byte_read", "1 1 1 0.5" + std::string(51, ' ') + "0.25"},
     {"bare_marker_in_the_last_byte", "1 1 1 0.5" + std::string(53, ' ') + "2e"},
     {"digits_to_the_end", std::string(64, '1')},
-    {"short_read", "99 2 3 0.5 0.2", 9},
-    {"short_read_to_the_last_byte", "99 2 3 0.5 0.2", 63},
-    {"nothing_read", "99 2 3 0.5 0.2", 0},
+    {"short_read", kShortReadRecord, 9},
+    {"short_read_to_the_last_byte", kShortReadRecord, 63},
+    {"nothing_read", kShortReadRecord, 0},
 };
 
 std::vector<RecordSeed> recordSeeds() {
@@ -108,28 +108,23 @@ std::vector<uint8_t> noise(size_t count, uint32_t seed) {
 // The known frames the corpus starts from.
 const char* const kKnownFrameSeeds[] = {"none", "above", "below", "both", "both_boost", "both_negative_boost",
                                         "thickness3_both", "thickness2_both", "step2_above", "dark099",
-                                        "dark15_clamps", "mode7_is_none", "thickness6_step4"};
+                                        "dark15_clamps", "mode7_is_none", "thickness6_step4", "step0_plain",
+                                        "step_negative_plain", "thickness0_plain", "below_blend_past_last_row",
+                                        "step1_both", "thickness_equals_step", "dark_huge", "dark_infinite_both",
+                                        "boost_infinite", "boost_negative_infinite"};
 
 std::vector<FrameSeed> frameSeeds() {
   const std::vector<uint8_t> ten{100, 110, 120, 130, 140, 150, 160, 170, 180, 190};
   const double nan = std::nan("");
   std::vector<FrameSeed> seeds;
   for (const char* name : kKnownFrameSeeds)
-    for (const KnownColumnFrame& frame : knownColumnFrames())
-      if (frame.name == std::string(name))
-        seeds.push_back({name, column(settingsOfText(frame.settings), std::vector<uint8_t>(frame.input.begin(), frame.input.end()))});
+    for (const auto* frames : {&knownColumnFrames(), &promisedColumnFrames()})
+      for (const KnownColumnFrame& frame : *frames)
+        if (frame.name == std::string(name))
+          seeds.push_back({name, column(settingsOfText(frame.settings),
+                                        std::vector<uint8_t>(frame.input.begin(), frame.input.end()))});
   const FrameSeed testFrames[] = {
-      {"step0_plain", column({0, 3, 1, 0.75, 0.1}, ten)},
-      {"step_negative_plain", column({-4, 3, 1, 0.75, 0.0}, ten)},
-      {"thickness0_plain", column({4, 3, 0, 0.75, 0.0}, ten)},
-      {"below_blend_past_last_row", column({4, 2, 3, 0.75, 0.0}, {100, 110, 120, 130, 140, 150, 160, 170, 180})},
-      {"step1_both", column({1, 3, 1, 0.75, 0.0}, ten)},
-      {"thickness_equals_step", column({3, 3, 3, 0.75, 0.0}, ten)},
-      {"dark_huge", column({4, 0, 1, 1e12, 0.0}, {100, 100, 100, 100, 0})},
-      {"dark_infinite_both", column({4, 3, 1, kInf, 0.0}, ten)},
       {"dark_nan", column({4, 3, 1, nan, 0.0}, ten)},
-      {"boost_infinite", column({4, 0, 1, 0.0, kInf}, {0, 1, 2, 3, 4})},
-      {"boost_negative_infinite", column({4, 0, 1, 1.0, -kInf}, {5, 0, 200, 9})},
       {"boost_nan", column({4, 0, 1, 0.5, nan}, {100, 100, 100, 100})},
       {"height_zero", sized({4, 3, 1, 0.75, 0.0}, 5, 0, {})},
       {"height_negative", sized({4, 3, 1, 0.75, 0.0}, 5, -1, {})},
@@ -185,7 +180,7 @@ const char* const kKnownShownSeeds[] = {"edited", "eighth_boost", "dark_factor_a
 const char* const kKnownAcceptedSeeds[] = {"darkness40", "darkness100", "darkness100_5_capped", "negative_darkness",
                                            "boost20", "thickness_below_step", "thickness_equal_to_step",
                                            "thickness_above_step", "step1_halves_to_zero", "negative_step",
-                                           "soften_as_read", "both_rules"};
+                                           "soften_as_read", "both_rules", "step_at_integer_ends"};
 
 PanelInput answered(const KnownAcceptedPanel& accepted) {
   PanelInput input;
@@ -213,7 +208,6 @@ std::vector<PanelSeed> panelSeeds() {
       {"shown_nan_and_infinity", showing({4, 3, 1, std::nan(""), kInf})},
       {"darkness_nan", answering(Darkness, 0, 0, 0, std::nan(""), 0)},
       {"boost_infinite", answering(Boost, 0, 0, 0, 0, -kInf)},
-      {"step_at_integer_ends", answering(Thickness | Steps, INT32_MAX, INT32_MIN, 0, 0, 0)},
       {"everything_answered", answering(All, 3, 8, 2, 40.0, 20.0)},
   };
   seeds.insert(seeds.end(), std::begin(testPanels), std::end(testPanels));

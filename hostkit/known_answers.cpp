@@ -193,6 +193,11 @@ const std::vector<KnownShownPanel>& knownShownPanels() {
       {"dark_factor_above_one", "4 0 1 1.5 -0.3", 1, 4, 0, -50.0, -30.0},
       {"brightened_bands_and_darkened_rows", "4 2 1 1.5 -0.5", 1, 4, 2, -50.0, -50.0},
       {"out_of_range_integers", "-7 9 123456 0 1", 123456, -7, 9, 100.0, 100.0},
+      // The product first, then the difference: (1 - 0.34) x 100 would show
+      // 65.99999999999999.
+      {"dark_factor_0_34", "4 3 1 0.34 0", 1, 4, 3, 66.0, 0.0},
+      // The product, not a division by 0.01, which would show 55.
+      {"boost_0_55", "4 3 1 0.75 0.55", 1, 4, 3, 25.0, 55.00000000000001},
   };
   return panels;
 }
@@ -230,8 +235,16 @@ const std::vector<KnownAcceptedPanel>& knownAcceptedPanels() {
       {"darkness_difference_then_product", {{kDarkness, 0.8}}, nullptr, "4 3 1 0.9920000000000001 0", none, {}, {},
        kStoredHint},
       {"darkness12_345", {{kDarkness, 12.345}}, nullptr, "4 3 1 0.87655 0", none, {}, {}, kStoredHint},
+      // (100 - 30) x 0.01 is 0.7000000000000001, so a band over 90 is 63;
+      // (100 - 30) / 100 would give 0.7 and 62.
+      {"darkness30", {{kDarkness, 30.0}}, nullptr, "4 3 1 0.7000000000000001 0", none, {90, 90}, {63, 90},
+       "darkFactor is (100 - d) x 0.01, the difference first, then the product with the double nearest 0.01"},
       {"boost20", {{kBoost, 20.0}}, nullptr, "4 3 1 0.75 0.2", none, {}, {}, kStoredHint},
       {"negative_boost", {{kBoost, -30.0}}, nullptr, "4 3 1 0.75 -0.3", none, {}, {}, kStoredHint},
+      // 35 x 0.01 is 0.35000000000000003: a plain row of 180 becomes 243;
+      // 35 / 100 would give 0.35 and 242.
+      {"boost35", {{kBoost, 35.0}}, nullptr, "4 3 1 0.75 0.35000000000000003", none, {180, 180}, {182, 243},
+       "boostFactor is b x 0.01, a product with the double nearest 0.01, not a division by 100"},
       {"thickness_below_step", {{kThickness, 3}, {kSteps, 4}}, nullptr, "4 3 3 0.75 0", none, {}, {}, kRulesHint},
       {"thickness_equal_to_step", {{kThickness, 4}, {kSteps, 4}}, nullptr, "4 3 2 0.75 0", halved, {}, {}, kRulesHint},
       {"thickness_above_step", {{kThickness, 9}, {kSteps, 5}}, nullptr, "5 3 2 0.75 0", halved, {}, {}, kRulesHint},
@@ -240,6 +253,12 @@ const std::vector<KnownAcceptedPanel>& knownAcceptedPanels() {
       {"step1_halves_to_zero", {{kThickness, 1}, {kSteps, 1}}, nullptr, "1 3 0 0.75 0", halved, {}, {}, kRulesHint},
       {"negative_step", {{kThickness, -3}, {kSteps, -3}}, nullptr, "-3 3 -1 0.75 0", halved, {}, {},
        "the thickness rule compares signed values and halves toward zero"},
+      {"thickness_below_negative_step", {{kThickness, -5}, {kSteps, -4}}, nullptr, "-4 3 -5 0.75 0", none, {}, {},
+       "the thickness rule compares signed values"},
+      {"step0_halves_to_zero", {{kThickness, 0}, {kSteps, 0}}, nullptr, "0 3 0 0.75 0", halved, {}, {}, kRulesHint},
+      {"step2_halves_to_1", {{kThickness, 5}, {kSteps, 2}}, nullptr, "2 3 1 0.75 0", halved, {}, {}, kRulesHint},
+      {"step_at_integer_ends", {{kThickness, 2147483647.0}, {kSteps, -2147483648.0}}, nullptr,
+       "-2147483648 3 -1073741824 0.75 0", halved, {}, {}, "the thickness rule compares signed 32-bit values"},
       {"choosing_above", {}, "Above", "4 1 1 0.75 0", none, {}, {}, kStoredHint},
       {"choosing_none", {}, "(None)", "4 0 1 0.75 0", none, {}, {}, kStoredHint},
       {"soften_as_read", {{kSoften, 7}}, nullptr, "4 7 1 0.75 0", none, {}, {},
@@ -248,4 +267,42 @@ const std::vector<KnownAcceptedPanel>& knownAcceptedPanels() {
        {kDarknessCappedMessage, kThicknessHalvedMessage}, {}, {}, kRulesHint},
   };
   return panels;
+}
+
+const std::vector<KnownColumnFrame>& promisedColumnFrames() {
+  const char* const plain = "a stepSize or thickness below 1 gives plain rows, boosted only";
+  const char* const skipped = "a blend with no plain row before it in the frame, or one that would need a row past "
+                              "the last, is skipped";
+  const char* const limited = "a product beyond the 32-bit range is limited to it before it is added, then clamped";
+  static const std::vector<KnownColumnFrame> frames{
+      {"step0_plain", "0 3 1 0.75 0.1", kTenRows, {110, 121, 132, 143, 154, 165, 176, 187, 198, 209}, plain},
+      {"step_negative_plain", "-4 3 1 0.75 0", kTenRows, kTenRows, plain},
+      {"thickness0_plain", "4 3 0 0.75 0", kTenRows, kTenRows, plain},
+      {"thickness_negative_plain", "4 3 -2 0.75 0", kTenRows, kTenRows, plain},
+      // The last row is a line row whose below blend would need row 9.
+      {"below_blend_past_last_row", "4 2 3 0.75 0", {100, 110, 120, 130, 140, 150, 160, 170, 180},
+       {75, 82, 90, 129, 105, 112, 120, 170, 135}, skipped},
+      // A band as thick as the step: no plain row before the first blend.
+      {"step1_both", "1 3 1 0.75 0", kTenRows, {75, 82, 90, 97, 105, 112, 120, 127, 135, 142}, skipped},
+      {"thickness_equals_step", "3 3 3 0.75 0", kTenRows, {75, 82, 90, 97, 105, 112, 120, 127, 135, 142}, skipped},
+      {"dark_huge", "4 0 1 1e+012 0", {100, 100, 100, 100, 0}, {255, 100, 100, 100, 0}, limited},
+      {"dark_huge_negative", "4 0 1 -1e+012 0", {100, 100, 100, 100, 100}, {0, 100, 100, 100, 0}, limited},
+      {"dark_infinite_both", "4 3 1 1e+999 0", kTenRows, {255, 255, 120, 255, 255, 255, 160, 255, 255, 190}, limited},
+      {"boost_infinite", "4 0 1 0 1e+999", {0, 1, 2, 3, 4}, {0, 255, 255, 255, 0}, limited},
+      {"boost_negative_infinite", "4 0 1 1 -1e+999", {5, 0, 200, 9}, {0, 0, 0, 0}, limited},
+  };
+  return frames;
+}
+
+const std::vector<KnownShortRead>& promisedShortReads() {
+  static const std::vector<KnownShortRead> reads{
+      {0, {"0", nullptr, nullptr, nullptr, nullptr}},
+      {1, {"9", "0", nullptr, nullptr, nullptr}},
+      {2, {"99", "0", nullptr, nullptr, nullptr}},
+      {4, {"99", "2", "0", nullptr, nullptr}},
+      {9, {"99", "2", "3", "0", nullptr}},
+      {11, {"99", "2", "3", "0.5", nullptr}},
+      {63, {"99", "2", "3", "0.5", "0.2"}},
+  };
+  return reads;
 }

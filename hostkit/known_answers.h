@@ -116,3 +116,21 @@ struct KnownAcceptedPanel {
 };
 
 const std::vector<KnownAcceptedPanel>& knownAcceptedPanels();
+
+// ---- What the module promises beyond its documented answers
+
+// Settings the renderer cannot draw as documented, and factors whose
+// products leave the 32-bit range: plain rows, skipped blends, limited
+// products.
+const std::vector<KnownColumnFrame>& promisedColumnFrames();
+
+// A host whose read delivers only `delivered` bytes of kShortReadRecord: the
+// rest reads as zero bytes. Fields as in KnownLoad.
+inline constexpr const char* kShortReadRecord = "99 2 3 0.5 0.2";
+
+struct KnownShortRead {
+  int32_t delivered;
+  const char* fields[5];
+};
+
+const std::vector<KnownShortRead>& promisedShortReads();

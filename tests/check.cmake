@@ -2,7 +2,9 @@
 # the native tree's shared objects here, a Windows tree's DLLs below.
 if(NOT WIN32)
   set(broken_modules wrong_sync_word second_export swapped_load_save reads_past_last_row hangs_on_thin_band
-      crashes_on_destroy_null plain_arithmetic)
+      crashes_on_destroy_null plain_arithmetic stored_darkness_divided shown_darkness_factored stored_boost_divided
+      destroy_frees_nothing slow_renderer prints_on_stdout sixteen_bit_rows halves_by_shift ignores_lost_controls
+      crashes_on_wide_frames)
   foreach(broken IN LISTS broken_modules)
     add_library(broken_${broken} MODULE broken_modules/${broken}.c)
     set_target_properties(broken_${broken} PROPERTIES
@@ -10,6 +12,7 @@ if(NOT WIN32)
       C_VISIBILITY_PRESET hidden
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
     target_compile_options(broken_${broken} PRIVATE -w)
+    target_link_libraries(broken_${broken} PRIVATE stripewash_abi)
     stripewash_unsanitized(broken_${broken})
     list(APPEND broken_targets broken_${broken})
   endforeach()
@@ -44,6 +47,7 @@ if(WIN32 AND STRIPEHOST_NATIVE)
       PREFIX "" SUFFIX ".p" OUTPUT_NAME ${broken}
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
     target_compile_options(broken_${broken} PRIVATE -w)
+    target_link_libraries(broken_${broken} PRIVATE stripewash_abi)
     list(APPEND windows_broken_targets broken_${broken})
   endforeach()
   target_link_libraries(broken_imports_a_helper_dll PRIVATE broken_helper_dll)

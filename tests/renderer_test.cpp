@@ -40,33 +40,25 @@ TEST_P(Column, StoresTheDocumentedValues) {
 
 const double kInf = std::numeric_limits<double>::infinity();
 
-std::vector<ColumnCase> documentedFrames() {
+std::vector<ColumnCase> columnCases(const std::vector<KnownColumnFrame>& frames) {
   std::vector<ColumnCase> cases;
-  for (const KnownColumnFrame& frame : knownColumnFrames())
+  for (const KnownColumnFrame& frame : frames)
     cases.push_back({frame.name, settingsOfText(frame.settings), frame.input, frame.expected});
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Documented, Column, testing::ValuesIn(documentedFrames()), caseName<ColumnCase>);
+INSTANTIATE_TEST_SUITE_P(Documented, Column, testing::ValuesIn(columnCases(knownColumnFrames())), caseName<ColumnCase>);
+
+// Settings that cannot be drawn give plain rows, boosted only; blends with
+// no plain row before them or past the last row are skipped; products
+// beyond the 32-bit range are limited.
+INSTANTIATE_TEST_SUITE_P(Promised, Column, testing::ValuesIn(columnCases(promisedColumnFrames())),
+                         caseName<ColumnCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Renderer, Column,
     testing::Values(
-        // Settings that cannot be drawn give plain rows, boosted only.
-        ColumnCase{"step0_plain", with(0, 3, 1, 0.75, 0.1), kTenRows, {110, 121, 132, 143, 154, 165, 176, 187, 198, 209}},
-        ColumnCase{"step_negative_plain", with(-4, 3, 1), kTenRows, kTenRows},
-        ColumnCase{"thickness0_plain", with(4, 3, 0), kTenRows, kTenRows},
-        ColumnCase{"thickness_negative_plain", with(4, 3, -2), kTenRows, kTenRows},
-        // The last row is a line row whose below blend would need row 9.
-        ColumnCase{"below_blend_past_last_row", with(4, 2, 3), {100, 110, 120, 130, 140, 150, 160, 170, 180},
-                   {75, 82, 90, 129, 105, 112, 120, 170, 135}},
-        // A band as thick as the step: no plain row before the first blend.
-        ColumnCase{"step1_both", with(1, 3, 1), kTenRows, {75, 82, 90, 97, 105, 112, 120, 127, 135, 142}},
-        ColumnCase{"thickness_equals_step", with(3, 3, 3), kTenRows, {75, 82, 90, 97, 105, 112, 120, 127, 135, 142}},
-        // Products beyond the 32-bit range are limited, NaN counts as 0.
-        ColumnCase{"dark_huge", with(4, 0, 1, 1e12), {100, 100, 100, 100, 0}, {255, 100, 100, 100, 0}},
-        ColumnCase{"dark_huge_negative", with(4, 0, 1, -1e12), {100, 100, 100, 100, 100}, {0, 100, 100, 100, 0}},
-        ColumnCase{"dark_infinite_both", with(4, 3, 1, kInf), kTenRows, {255, 255, 120, 255, 255, 255, 160, 255, 255, 190}},
+        // NaN counts as 0 in a product.
         ColumnCase{"dark_nan", with(4, 3, 1, std::nan("")), kTenRows, {0, 83, 120, 83, 0, 110, 160, 110, 0, 190}},
         ColumnCase{"boost_infinite", with(4, 0, 1, 0.0, kInf), {0, 1, 2, 3, 4}, {0, 255, 255, 255, 0}},
         ColumnCase{"boost_negative_infinite", with(4, 0, 1, 1.0, -kInf), {5, 0, 200, 9}, {0, 0, 0, 0}},

@@ -250,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LoadCase{"signs", "+12 -3 +0 1 1", {12, -3, 0, 1.0, 1.0}},
         LoadCase{"range_ends", "2147483647 -2147483648 2147483648 1 1", {kInt32Max, kInt32Min, kInt32Max, 1.0, 1.0}},
+        LoadCase{"one_inside_the_ends", "-2147483647 -2147483649 2147483646 1 1",
+                 {kInt32Min + 1, kInt32Min, kInt32Max - 1, 1.0, 1.0}},
         LoadCase{"hexadecimal_cases", "0XfF 0xAb -0x80000000 1 1", {255, 171, kInt32Min, 1.0, 1.0}},
         LoadCase{"octal", "0777 -017 0 1 1", {511, -15, 0, 1.0, 1.0}},
         LoadCase{"prefix_without_hex_digit", "0x 2 3 0.5 0.2", {0, kSoften, kThick, kDark, kBoost}},
@@ -324,20 +326,20 @@ TEST_P(ShortRead, ParsesTheRestAsZeroBytes) {
     ScopedInstance other(filterApi());
     loadSettingsRecord(filterApi(), other.get(), SceneRecord("11 22 33 0.5 0.25"));
   }
-  SceneRecord record("99 2 3 0.5 0.2");
+  SceneRecord record(kShortReadRecord);
   record.deliverOnly(GetParam().delivered);
   loadSettingsRecord(filterApi(), instance.get(), record);
   expectSameSettings(settingsOf(instance.get()), GetParam().loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Deliveries, ShortRead,
-                         testing::Values(ShortReadCase{0, {0, kSoften, kThick, kDark, kBoost}},
-                                         ShortReadCase{1, {9, 0, kThick, kDark, kBoost}},
-                                         ShortReadCase{2, {99, 0, kThick, kDark, kBoost}},
-                                         ShortReadCase{4, {99, 2, 0, kDark, kBoost}},
-                                         ShortReadCase{9, {99, 2, 3, 0.0, kBoost}},
-                                         ShortReadCase{11, {99, 2, 3, 0.5, kBoost}},
-                                         ShortReadCase{63, {99, 2, 3, 0.5, 0.2}}),
+std::vector<ShortReadCase> promisedDeliveries() {
+  std::vector<ShortReadCase> cases;
+  for (const KnownShortRead& read : promisedShortReads())
+    cases.push_back({read.delivered, withLoadedFields(kBefore, read.fields)});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, ShortRead, testing::ValuesIn(promisedDeliveries()),
                          [](const testing::TestParamInfo<ShortReadCase>& test) {
                            return "delivering_" + std::to_string(test.param.delivered);
                          });

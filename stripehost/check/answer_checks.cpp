@@ -1,7 +1,5 @@
 // Known answers: values worked out by hand from the contract and written
 // here, so that a module of the right shape but wrong arithmetic fails.
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include <hostkit/known_answers.h>
@@ -15,6 +13,7 @@ namespace {
 void tenRowFrames(CheckContext& context) {
   const FilterApi& api = context.filter();
   for (const KnownColumnFrame& c : knownColumnFrames()) {
+    context.at(std::string("the frame '") + c.name + "' (" + c.settings + ")");
     ScopedInstance instance(api);
     configure(api, instance.get(), c.settings);
     const PlanarImage image = greyColumn(c.input);
@@ -67,6 +66,7 @@ void savedTexts(CheckContext& context) {
   const char* const hint = "integers in decimal; reals with six significant digits, halfway raised, exponent form "
                            "below 1e-4 or from 1e6 with a sign and three exponent digits, trailing zeros dropped";
   auto expectSaved = [&](const std::string& loaded, const std::string& expected) {
+    context.at("saving after loading " + quoted(loaded));
     ScopedInstance instance(api);
     loadSettingsRecord(api, instance.get(), SceneRecord(loaded));
     const SceneRecord::Bytes saved = saveSettingsRecord(api, instance.get());
@@ -95,22 +95,10 @@ void loadedTexts(CheckContext& context) {
   cases.push_back({"\t8\n2\r3\v0.5\f0.2", {"8", "2", "3", "0.5", "0.2"}});
   cases.push_back({"0X1f -0 +7 .5 5.", {"31", "0", "7", "0.5", "5"}});
   cases.push_back({"017 9 3 0.5 0.2", {"15", "9", "3", "0.5", "0.2"}});
-  const char* const defaults[5] = {"4", "3", "1", "0.75", "0"};
   for (const LoadedCase& c : cases) {
-    // How save writes an infinity is the module's own choice: then only the
-    // integers before it are compared.
-    std::string expected;
+    context.at("loading " + describeRecord(SceneRecord(c.record).bytes()));
     bool prefixOnly = false;
-    for (int field = 0; field < 5 && !prefixOnly; ++field) {
-      const char* text = c.fields[field] != nullptr ? c.fields[field] : defaults[field];
-      if (field >= 3 && std::isinf(std::strtod(text, nullptr))) {
-        prefixOnly = true;
-      } else {
-        expected += (field == 0 ? "" : " ");
-        expected += text;
-      }
-    }
-    if (prefixOnly) expected += " ";
+    const std::string expected = savedTextAfterLoading(c.fields, prefixOnly);
     ScopedInstance instance(api);
     loadSettingsRecord(api, instance.get(), SceneRecord(c.record));
     const std::string saved = savedText(api, instance.get());

@@ -1,6 +1,7 @@
 // Known answers of the panel: its calls, the values it shows, and what it
 // stores with its messages.
 #include "catalogue.h"
+#include "check_frames.h"
 #include "panel_session.h"
 #include "settings_record.h"
 
@@ -45,6 +46,7 @@ void shownValues(CheckContext& context) {
     panel.cancel();
     runPanel(context, instance.get(), panel);
     const std::string what = std::string("the panel for ") + quoted(c.settings);
+    context.at(what);
     expectEqual(what + ": panels shown", 1, panel.presentations(), "open the panel once");
     expectEqual(what + ": title", std::string("Qel Stripewash Filter"), panel.shownTitle(), kPanelCallHint);
     if (panel.shown().size() != 5)
@@ -69,6 +71,7 @@ void storedValues(CheckContext& context) {
     if (c.softenChoice != nullptr) panel.choose(kPanelLabels[2], c.softenChoice);
     const PanelSession session = runPanel(context, instance.get(), panel);
     const std::string what = std::string("a fresh instance's panel accepted, '") + c.name + "'";
+    context.at(what);
     if (!panel.problems().empty())
       failCheck(what, "the five controls to answer", panel.problems().front(), kPanelCallHint);
     expectEqual(what + ": result", int32_t{ActivateOk}, session.result, "a panel that was shown gives ActivateOk");
@@ -79,6 +82,15 @@ void storedValues(CheckContext& context) {
     ScopedInstance expected(api);
     loadSettingsRecord(api, expected.get(), SceneRecord(std::string(c.stored)));
     expectEqual(what + ": the instance, saved", savedText(api, expected.get()), savedText(api, instance.get()), c.hint);
+    if (!c.frameInput.empty()) {
+      const PlanarImage image = greyColumn(c.frameInput);
+      FrameHost frame(image);
+      frame.run(api, instance.get());
+      const std::vector<int> came = columnValues(frame.output(), 0);
+      if (came != c.frameExpected)
+        failCheck(what + ": the column " + shownList(c.frameInput) + " filtered afterwards", shownList(c.frameExpected),
+                  shownList(came), c.hint);
+    }
   }
 }
 
