@@ -24,11 +24,12 @@ if(NOT WIN32)
     OUR_MODULE_PATH="$<TARGET_FILE:stripewash>"
     BROKEN_MODULES_DIR="${CMAKE_BINARY_DIR}/broken_modules")
   add_dependencies(check_tests stripehost stripewash ${broken_targets})
-  add_test(NAME check_tests COMMAND check_tests)
   if(STRIPEWASH_SANITIZE)
     # A check's process that a broken module crashes must die by the signal,
     # as it does without the sanitizer.
-    set_tests_properties(check_tests PROPERTIES ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")
+    stripewash_gtest(check_tests ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")
+  else()
+    stripewash_gtest(check_tests)
   endif()
 endif()
 

@@ -3,18 +3,29 @@
 // the exact calls it makes to the panel service, and missing services.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <ostream>
 #include <utility>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <hostkit/known_answers.h>
 #include <hostkit/message_log.h>
 #include <tests/support/case_name.h>
+#include <tests/support/frames.h>
 #include <tests/support/module_under_test.h>
 #include <hostkit/panel_host.h>
+#include <hostkit/scene_record.h>
 #include <hostkit/scripted_panel.h>
 #include <hostkit/service_lookup.h>
 #include <tests/support/settings_access.h>
@@ -173,6 +184,7 @@ struct AcceptCase {
   const char* softenChoice;  // or null
   Settings stored;
   std::vector<std::string> messages;
+  std::vector<int> frameInput, frameExpected;  // a column filtered with the stored settings; empty: none
 };
 
 void PrintTo(const AcceptCase& c, std::ostream* out) { *out << c.name; }
@@ -189,6 +201,9 @@ TEST_P(Accepted, StoresTheConvertedValuesAfterBothRules) {
   EXPECT_EQ(activation.result, ActivateOk);
   expectSameSettings(activation.after, c.stored);
   EXPECT_EQ(activation.messages, c.messages);
+  if (!c.frameInput.empty()) {
+    EXPECT_EQ(redColumn(renderWithModule(greyColumn(c.frameInput), activation.after).output()), c.frameExpected);
+  }
 }
 
 std::vector<AcceptCase> documentedAcceptedPanels() {
@@ -196,12 +211,39 @@ std::vector<AcceptCase> documentedAcceptedPanels() {
   for (const KnownAcceptedPanel& accepted : knownAcceptedPanels()) {
     Answers answers;
     for (const PanelAnswer& answer : accepted.answers) answers.emplace_back(answer.label, answer.value);
-    cases.push_back({accepted.name, answers, accepted.softenChoice, settingsOfText(accepted.stored), accepted.messages});
+    cases.push_back({accepted.name, answers, accepted.softenChoice, settingsOfText(accepted.stored), accepted.messages,
+                     accepted.frameInput, accepted.frameExpected});
   }
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Documented, Accepted, testing::ValuesIn(documentedAcceptedPanels()), caseName<AcceptCase>);
+
+TEST(Panel, AnyNonZeroResultOfOpenPanelIsAnAcceptance) {
+  for (const int32_t result : {2, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+    ScriptedPanel panel;
+    panel.set(kDarkness, 40.0).set(kBoost, 20.0);
+    HostSetup setup;
+    setup.faults.acceptedResult = result;
+    const Activation activation = activate(kDefaultSettings, panel, setup);
+    EXPECT_EQ(activation.result, ActivateOk) << result;
+    expectSameSettings(activation.after, {4, 3, 1, 0.6, 0.2});
+  }
+}
+
+// NaN is not greater than 100: no message, and the conversion keeps the NaN.
+TEST(Panel, ANanDarknessPassesTheRuleAndIsStoredAsItComes) {
+  ScriptedPanel panel;
+  panel.set(kDarkness, std::numeric_limits<double>::quiet_NaN());
+  const Activation activation = activate(kDefaultSettings, panel);
+  EXPECT_TRUE(panel.problems().empty()) << panel.problems().front();
+  EXPECT_EQ(activation.result, ActivateOk);
+  EXPECT_TRUE(activation.messages.empty());
+  EXPECT_TRUE(std::isnan(activation.after.darkFactor));
+  EXPECT_EQ(activation.after.stepSize, 4);
+  EXPECT_EQ(activation.after.thickness, 1);
+  EXPECT_EQ(activation.after.boostFactor, 0.0);
+}
 
 TEST(Panel, BothRulesFireWhereTheirValuesAreRead) {
   ScriptedPanel panel;
@@ -345,6 +387,40 @@ TEST(ScriptedPanel, NamesTheAnswersItCouldNotGive) {
                                                         "Soften Line: has no choice \"Sideways\"",
                                                         "no control at position 9"}));
   expectSameSettings(activation.after, kDefaultSettings);
+}
+
+// Standard output is the host's: the module writes nothing there, in any
+// operation.
+TEST(Module, WritesNothingToStandardOutput) {
+  std::fflush(stdout);
+  std::FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  const int saved = dup(fileno(stdout));
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(dup2(fileno(capture), fileno(stdout)), 0);
+  {
+    ScopedInstance instance(filterApi()), other(filterApi());
+    loadSettingsRecord(filterApi(), instance.get(), SceneRecord("6 1 2 0.5 0.25"));
+    saveSettingsRecord(filterApi(), instance.get());
+    filterApi().copy(instance.get(), other.get());
+    renderWithModule(noiseFrame(9, 13, 6), {4, 3, 9, 0.75, 0.1});
+    filterApi().flags();
+    filterApi().descriptionLine();
+    moduleUnderTest().record().startup();
+    ScriptedPanel accepted;
+    accepted.set(kThickness, 9).set(kDarkness, 150.0);
+    activate(kDefaultSettings, accepted);
+    ScriptedPanel panel;
+    HostSetup setup;
+    setup.panels = false;
+    activate(kDefaultSettings, panel, setup);
+  }
+  std::fflush(stdout);
+  dup2(saved, fileno(stdout));
+  close(saved);
+  const long written = std::ftell(capture);
+  std::fclose(capture);
+  EXPECT_EQ(written, 0L);
 }
 
 }  // namespace
