@@ -4,7 +4,7 @@ if(NOT WIN32)
   set(broken_modules wrong_sync_word second_export swapped_load_save reads_past_last_row hangs_on_thin_band
       crashes_on_destroy_null plain_arithmetic stored_darkness_divided shown_darkness_factored stored_boost_divided
       destroy_frees_nothing slow_renderer prints_on_stdout sixteen_bit_rows halves_by_shift ignores_lost_controls
-      crashes_on_wide_frames)
+      crashes_on_wide_frames accepts_only_one)
   foreach(broken IN LISTS broken_modules)
     add_library(broken_${broken} MODULE broken_modules/${broken}.c)
     set_target_properties(broken_${broken} PROPERTIES

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "'boost35': the column {180, 180} filtered afterwards: expected {182, 243}, came {182, 242}"},
         BrokenCase{"halves_by_shift", "answers-panel-stored", "answers-panel-stored", "failed ",
                    "'negative_step': the instance, saved: expected \"-3 3 -1 0.75 0\", came \"-3 3 -2 0.75 0\""},
+        BrokenCase{"accepts_only_one", "panel-accept", "panel-accept", "failed ",
+                   "a panel accepted, openPanel returning 2: the instance, saved: expected \"6 3 2 0.6 0\", came "
+                   "\"4 3 1 0.75 0\""},
         BrokenCase{"ignores_lost_controls", "promises-panel-service-failures", "promises-panel-service-failures",
                    "failed ", "nextControl returning null at once: result: expected 2, came 0"},
         BrokenCase{"destroy_frees_nothing", "instance-destroy-frees", "instance-destroy-frees", "failed ",

@@ -114,7 +114,8 @@ void destroyFreesTheInstance(CheckContext& context) {
   cycle(kInstances);
   const uint64_t before = heldBytes();
   if (before == 0) {
-    context.note("not measured: this system does not tell a process's memory");
+    context.note("not measured: this process's memory tells nothing here (under valgrind, its own leak check "
+                 "covers this)");
     return;
   }
   cycle(kInstances);

@@ -18,6 +18,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #endif
 
 uint64_t heldBytes() {
@@ -31,6 +33,11 @@ uint64_t heldBytes() {
     if (entry._useflag == _USEDENTRY) used += entry._size;
   return used;
 #else
+  // Under valgrind freed blocks wait in its queue and its bookkeeping grows
+  // with every allocation: what is resident tells nothing. Its own leak
+  // check covers such a run.
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  if (preloaded != nullptr && std::strstr(preloaded, "vgpreload") != nullptr) return 0;
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr) return 0;
   unsigned long long total = 0, resident = 0;

@@ -5,5 +5,6 @@
 
 // The heap bytes in use where the allocator counts them (a host built with
 // AddressSanitizer, whose quarantine keeps freed blocks resident), else the
-// resident bytes; 0 when the system does not say.
+// resident bytes; 0 when they tell nothing (no such figure, or a run under
+// valgrind).
 uint64_t heldBytes();

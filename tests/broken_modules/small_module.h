@@ -48,6 +48,10 @@
 #ifndef STORED_BOOST
 #define STORED_BOOST(b) ((b)*0.01)
 #endif
+/* Whether openPanel's result means the user accepted. */
+#ifndef ACCEPTED
+#define ACCEPTED(result) ((result) != 0)
+#endif
 /* What the panel returns when the service loses a control. */
 #ifndef LOST_CONTROL_RESULT
 #define LOST_CONTROL_RESULT ActivateBadService
@@ -201,7 +205,7 @@ static int32_t activatePanel(int32_t version, LookupService lookup, void* local,
     realValue.realValue = i < 3 ? 0.0 : real[i - 3];
     control->setValue(control, AttrValue, i < 3 ? &wholeValue : &realValue);
   }
-  if (control != NULL && service->openPanel(panel, PANEL_OPEN_FLAGS) != 0) {
+  if (control != NULL && ACCEPTED(service->openPanel(panel, PANEL_OPEN_FLAGS))) {
     control = NULL;
     for (int i = 0; i < 5; ++i) {
       if ((control = service->nextControl(panel, control)) == NULL) break;
