@@ -95,6 +95,8 @@ void loadedTexts(CheckContext& context) {
   cases.push_back({"\t8\n2\r3\v0.5\f0.2", {"8", "2", "3", "0.5", "0.2"}});
   cases.push_back({"0X1f -0 +7 .5 5.", {"31", "0", "7", "0.5", "5"}});
   cases.push_back({"017 9 3 0.5 0.2", {"15", "9", "3", "0.5", "0.2"}});
+  // Integers are limited to 32 bits, and those inside kept.
+  cases.push_back({"-2147483647 -2147483649 2147483646 1 1", {"-2147483647", "-2147483648", "2147483646", "1", "1"}});
   for (const LoadedCase& c : cases) {
     context.at("loading " + describeRecord(SceneRecord(c.record).bytes()));
     bool prefixOnly = false;
