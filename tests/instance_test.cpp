@@ -6,8 +6,7 @@
 // The AddressSanitizer runtime's count of heap bytes in use.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)
-#include <windows.h>
-#include <psapi.h>
+#include <malloc.h>
 #else
 #include <malloc.h>
 #endif
@@ -26,14 +25,16 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 
 // Heap bytes in use, as the allocator the module shares with this process
-// counts them (Windows: the process's private bytes).
+// counts them (Windows: the C runtime's heap, walked).
 uint64_t heapBytesInUse() {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-  return counters.PrivateUsage;
+  uint64_t used = 0;
+  _HEAPINFO entry{};
+  while (_heapwalk(&entry) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY) used += entry._size;
+  return used;
 #else
   return mallinfo2().uordblks;
 #endif
