@@ -54,13 +54,15 @@ struct BrokenCase {
   const char* check;  // the one that must report the fault
   const char* status;
   const char* detail;  // a piece of its line
+  int timeout = 2;     // seconds per check (the speed check has six times that)
 };
 
 class BrokenModule : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenModule, IsReportedOnTheCheckThatNamesItsFault) {
   const BrokenCase& c = GetParam();
-  const CheckRun run = stripehost("check " + broken(c.module) + " --timeout 2 --only " + c.only);
+  const CheckRun run =
+      stripehost("check " + broken(c.module) + " --timeout " + std::to_string(c.timeout) + " --only " + c.only);
   EXPECT_EQ(run.exitCode, 1) << run.output;
   ASSERT_EQ(run.lines.count(c.check), 1u) << run.output;
   const std::string& line = run.lines.at(c.check);
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"destroy_frees_nothing", "instance-destroy-frees", "instance-destroy-frees", "failed ",
                    "expected no more memory than before (at most 8 MB more), came "},
         BrokenCase{"slow_renderer", "speed-4k-frame", "speed-4k-frame", "failed ",
-                   "the defaults over a 3840x2160 frame: expected a ratio of at most 4, came process"},
+                   "the defaults over a 3840x2160 frame: expected a ratio of at most 4, came process", 10},
         BrokenCase{"prints_on_stdout", "promises-silent-standard-output", "promises-silent-standard-output",
                    "failed ", "standard output after process: expected nothing, came \"filtering a 9x13 frame\\x0a\""},
         BrokenCase{"sixteen_bit_rows", "promises-past-16-bits", "promises-past-16-bits", "failed ",

@@ -12,7 +12,9 @@ void loadsWithEverySymbolBound(CheckContext& context) {
   std::string error;
   if (!library.open(context.modulePath(), error))
     failCheck("opening the file with RTLD_NOW", "every symbol bound at load", error,
-              "link the module with -Wl,--no-undefined and only against libraries every host has");
+              error.find("undefined symbol") != std::string::npos
+                  ? "link the module with -Wl,--no-undefined and only against libraries every host has"
+                  : "a module is a shared library built for this machine");
 }
 
 // What every check past the file's own needs: the host finds the record and
