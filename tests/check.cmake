@@ -41,7 +41,8 @@ if(WIN32 AND STRIPEHOST_NATIVE)
   add_library(broken_helper_dll SHARED broken_modules/helper_dll.c)
   set_target_properties(broken_helper_dll PROPERTIES PREFIX "" OUTPUT_NAME helper
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
-  set(windows_broken wrong_sync_word second_export hangs_on_thin_band crashes_on_destroy_null imports_a_helper_dll)
+  set(windows_broken wrong_sync_word second_export hangs_on_thin_band crashes_on_destroy_null imports_a_helper_dll
+      destroy_frees_nothing stored_boost_divided prints_on_stdout)
   foreach(broken IN LISTS windows_broken)
     add_library(broken_${broken} MODULE broken_modules/${broken}.c)
     set_target_properties(broken_${broken} PROPERTIES
