@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <hostkit/known_answers.h>
+
 #include "panel_input.h"
 #include "process_input.h"
 
@@ -17,35 +19,16 @@ namespace fs = std::filesystem;
 
 const double kInf = std::numeric_limits<double>::infinity();
 
-// Settings records: the whole records and the load cases of the record
-// tests. A case
-// with a delivered count below 64 has it as a 65th byte: read delivers that
-// many.
+// Settings records: the known records as save writes them, the known loads,
+// and the further load cases of the record tests. A case with a delivered
+// count below 64 has it as a 65th byte: read delivers that many.
 struct RecordSeed {
-  const char* name;
+  std::string name;
   std::string text;
   int delivered = 64;
 };
 
-const RecordSeed kRecords[] = {
-    {"defaults", "4 3 1 0.75 0"},
-    {"quarter_boost", "6 1 2 0.5 0.25"},
-    {"six_digits_and_exponent", "12 0 3 0.876543 1e-005"},
-    {"longest", "-2147483648 -2147483648 -2147483648 -1.23457e+300 -1.23457e-300"},
-    {"zero_bytes", ""},
-    {"spaces", std::string(64, ' ')},
-    {"one_integer", "8"},
-    {"two_integers", "8 2"},
-    {"three_integers", "8 2 3"},
-    {"one_real", "8 2 3 0.5"},
-    {"lone_sign", "8 2 3 - 0.2"},
-    {"letter_first", "x 2 3 0.5 0.2"},
-    {"commas", "8,2,3,0.5,0.2"},
-    {"extra_spaces", " 8  2 3 0.5 0.2"},
-    {"bases_and_exponents", "010 0x2 3 5e-1 2E-1"},
-    {"octal_eight", "08 2 3 0.5 0.2"},
-    {"marker_without_digits", "8 2 3 1e 0.2"},
-    {"out_of_range", "99999999999 -99999999999 -0x1F 1e999 -1e999"},
+const RecordSeed kTestRecords[] = {
     {"infinities_as_saved", "4 3 1 1e+999 -1e+999"},
     {"halfway_reals", "4 3 1 1234565 999999.5"},
     {"signs", "+12 -3 +0 1 1"},
@@ -67,10 +50,18 @@ const RecordSeed kRecords[] = {
     {"last_byte_read", "1 1 1 0.5" + std::string(51, ' ') + "0.25"},
     {"bare_marker_in_the_last_byte", "1 1 1 0.5" + std::string(53, ' ') + "2e"},
     {"digits_to_the_end", std::string(64, '1')},
-    {"short_read", "99 2 3 0.5 0.2", 9},
-    {"short_read_to_the_last_byte", "99 2 3 0.5 0.2", 63},
-    {"nothing_read", "99 2 3 0.5 0.2", 0},
+    {"short_read", kShortReadRecord, 9},
+    {"short_read_to_the_last_byte", kShortReadRecord, 63},
+    {"nothing_read", kShortReadRecord, 0},
 };
+
+std::vector<RecordSeed> recordSeeds() {
+  std::vector<RecordSeed> seeds;
+  for (const KnownRecord& record : knownRecords()) seeds.push_back({record.name, record.saved});
+  for (const KnownLoad& load : knownLoads()) seeds.push_back({load.name, load.record});
+  seeds.insert(seeds.end(), std::begin(kTestRecords), std::end(kTestRecords));
+  return seeds;
+}
 
 std::vector<uint8_t> recordBytes(const RecordSeed& seed) {
   std::vector<uint8_t> bytes(64, 0);
@@ -114,36 +105,26 @@ std::vector<uint8_t> noise(size_t count, uint32_t seed) {
   return values;
 }
 
+// The known frames the corpus starts from.
+const char* const kKnownFrameSeeds[] = {"none", "above", "below", "both", "both_boost", "both_negative_boost",
+                                        "thickness3_both", "thickness2_both", "step2_above", "dark099",
+                                        "dark15_clamps", "mode7_is_none", "thickness6_step4", "step0_plain",
+                                        "step_negative_plain", "thickness0_plain", "below_blend_past_last_row",
+                                        "step1_both", "thickness_equals_step", "dark_huge", "dark_infinite_both",
+                                        "boost_infinite", "boost_negative_infinite"};
+
 std::vector<FrameSeed> frameSeeds() {
   const std::vector<uint8_t> ten{100, 110, 120, 130, 140, 150, 160, 170, 180, 190};
-  std::vector<uint8_t> tenWith250 = ten;
-  tenWith250[9] = 250;
   const double nan = std::nan("");
-  std::vector<FrameSeed> seeds{
-      {"none", column({4, 0, 1, 0.75, 0.0}, ten)},
-      {"above", column({4, 1, 1, 0.75, 0.0}, ten)},
-      {"below", column({4, 2, 1, 0.75, 0.0}, ten)},
-      {"both", column({4, 3, 1, 0.75, 0.0}, ten)},
-      {"both_boost", column({4, 3, 1, 0.75, 0.1}, tenWith250)},
-      {"both_negative_boost", column({4, 3, 1, 0.75, -0.5}, ten)},
-      {"thickness3_both", column({4, 3, 3, 0.75, 0.0}, ten)},
-      {"thickness2_both", column({4, 3, 2, 0.75, 0.0}, ten)},
-      {"step2_above", column({2, 1, 1, 0.75, 0.0}, ten)},
-      {"dark099", column({4, 0, 1, 0.99, 0.0}, std::vector<uint8_t>(8, 100))},
-      {"dark15_clamps", column({4, 0, 1, 1.5, 0.0}, std::vector<uint8_t>(5, 200))},
-      {"mode7_is_none", column({4, 7, 1, 0.75, 0.0}, ten)},
-      {"thickness6_step4", column({4, 0, 6, 0.75, 0.0}, std::vector<uint8_t>(20, 100))},
-      {"step0_plain", column({0, 3, 1, 0.75, 0.1}, ten)},
-      {"step_negative_plain", column({-4, 3, 1, 0.75, 0.0}, ten)},
-      {"thickness0_plain", column({4, 3, 0, 0.75, 0.0}, ten)},
-      {"below_blend_past_last_row", column({4, 2, 3, 0.75, 0.0}, {100, 110, 120, 130, 140, 150, 160, 170, 180})},
-      {"step1_both", column({1, 3, 1, 0.75, 0.0}, ten)},
-      {"thickness_equals_step", column({3, 3, 3, 0.75, 0.0}, ten)},
-      {"dark_huge", column({4, 0, 1, 1e12, 0.0}, {100, 100, 100, 100, 0})},
-      {"dark_infinite_both", column({4, 3, 1, kInf, 0.0}, ten)},
+  std::vector<FrameSeed> seeds;
+  for (const char* name : kKnownFrameSeeds)
+    for (const auto* frames : {&knownColumnFrames(), &promisedColumnFrames()})
+      for (const KnownColumnFrame& frame : *frames)
+        if (frame.name == std::string(name))
+          seeds.push_back({name, column(settingsOfText(frame.settings),
+                                        std::vector<uint8_t>(frame.input.begin(), frame.input.end()))});
+  const FrameSeed testFrames[] = {
       {"dark_nan", column({4, 3, 1, nan, 0.0}, ten)},
-      {"boost_infinite", column({4, 0, 1, 0.0, kInf}, {0, 1, 2, 3, 4})},
-      {"boost_negative_infinite", column({4, 0, 1, 1.0, -kInf}, {5, 0, 200, 9})},
       {"boost_nan", column({4, 0, 1, 0.5, nan}, {100, 100, 100, 100})},
       {"height_zero", sized({4, 3, 1, 0.75, 0.0}, 5, 0, {})},
       {"height_negative", sized({4, 3, 1, 0.75, 0.0}, 5, -1, {})},
@@ -151,10 +132,12 @@ std::vector<FrameSeed> frameSeeds() {
       {"width_negative", sized({4, 3, 1, 0.75, 0.0}, -2, 9, {})},
       {"largest_defaults", sized({4, 3, 1, 0.75, 0.0}, kLargestSide, kLargestSide, noise(3 * 64 + 1, 7))},
   };
-  std::vector<uint8_t> callOrder(3 * 2 * 6, 0);  // red 10 x row + column, green and blue 0
-  for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 2; ++x) callOrder[y * 2 + x] = static_cast<uint8_t>(10 * y + x);
-  seeds.push_back({"call_order", sized({4, 3, 1, 0.75, 0.0}, 2, 6, callOrder)});
+  seeds.insert(seeds.end(), std::begin(testFrames), std::end(testFrames));
+  const PlanarImage callOrder = callOrderFrame();
+  std::vector<uint8_t> planes = callOrder.red;
+  planes.insert(planes.end(), callOrder.green.begin(), callOrder.green.end());
+  planes.insert(planes.end(), callOrder.blue.begin(), callOrder.blue.end());
+  seeds.push_back({"call_order", sized(kDefaultSettings, callOrder.width, callOrder.height, planes)});
   const Settings undrawable[] = {{0, 3, 1, 0.75, 0.0}, {-1, 3, 2, 0.75, 0.0}, {4, 3, 0, 0.75, 0.0}, {4, 1, -5, 0.75, 0.0}};
   for (size_t i = 0; i < std::size(undrawable); ++i)
     seeds.push_back({"undrawable_" + std::to_string(i), sized(undrawable[i], 3, 7, noise(63, 1))});
@@ -192,32 +175,42 @@ PanelInput showing(Settings instance) {
   return input;
 }
 
+// The known panels the corpus starts from: shown, and accepted.
+const char* const kKnownShownSeeds[] = {"edited", "eighth_boost", "dark_factor_above_one", "out_of_range_integers"};
+const char* const kKnownAcceptedSeeds[] = {"darkness40", "darkness100", "darkness100_5_capped", "negative_darkness",
+                                           "boost20", "thickness_below_step", "thickness_equal_to_step",
+                                           "thickness_above_step", "step1_halves_to_zero", "negative_step",
+                                           "soften_as_read", "both_rules", "step_at_integer_ends"};
+
+PanelInput answered(const KnownAcceptedPanel& accepted) {
+  PanelInput input;
+  for (const PanelAnswer& answer : accepted.answers) {
+    const std::string label = answer.label;
+    if (label == kPanelLabels[0]) input.answered |= Thickness, input.thickness = static_cast<int32_t>(answer.value);
+    if (label == kPanelLabels[1]) input.answered |= Steps, input.steps = static_cast<int32_t>(answer.value);
+    if (label == kPanelLabels[2]) input.answered |= Soften, input.soften = static_cast<int32_t>(answer.value);
+    if (label == kPanelLabels[3]) input.answered |= Darkness, input.darkness = answer.value;
+    if (label == kPanelLabels[4]) input.answered |= Boost, input.boost = answer.value;
+  }
+  return input;
+}
+
 std::vector<PanelSeed> panelSeeds() {
   const Settings edited{10, 2, 3, 0.5, 0.25};
-  std::vector<PanelSeed> seeds{
-      {"defaults_accepted", PanelInput{}},
-      {"shown_edited", showing(edited)},
-      {"shown_eighth_boost", showing({4, 3, 1, 0.75, 0.125})},
-      {"shown_dark_factor_above_one", showing({4, 0, 1, 1.5, -0.3})},
-      {"shown_out_of_range_integers", showing({-7, 9, 123456, 0.0, 1.0})},
+  std::vector<PanelSeed> seeds{{"defaults_accepted", PanelInput{}}};
+  for (const char* name : kKnownShownSeeds)
+    for (const KnownShownPanel& shown : knownShownPanels())
+      if (shown.name == std::string(name)) seeds.push_back({std::string("shown_") + name, showing(settingsOfText(shown.settings))});
+  for (const char* name : kKnownAcceptedSeeds)
+    for (const KnownAcceptedPanel& accepted : knownAcceptedPanels())
+      if (accepted.name == std::string(name)) seeds.push_back({name, answered(accepted)});
+  const PanelSeed testPanels[] = {
       {"shown_nan_and_infinity", showing({4, 3, 1, std::nan(""), kInf})},
-      {"darkness40", answering(Darkness, 0, 0, 0, 40.0, 0)},
-      {"darkness100", answering(Darkness, 0, 0, 0, 100.0, 0)},
-      {"darkness100_5_capped", answering(Darkness, 0, 0, 0, 100.5, 0)},
-      {"negative_darkness", answering(Darkness, 0, 0, 0, -50.0, 0)},
       {"darkness_nan", answering(Darkness, 0, 0, 0, std::nan(""), 0)},
-      {"boost20", answering(Boost, 0, 0, 0, 0, 20.0)},
       {"boost_infinite", answering(Boost, 0, 0, 0, 0, -kInf)},
-      {"thickness_below_step", answering(Thickness | Steps, 3, 4, 0, 0, 0)},
-      {"thickness_equal_to_step", answering(Thickness | Steps, 4, 4, 0, 0, 0)},
-      {"thickness_above_step", answering(Thickness | Steps, 9, 5, 0, 0, 0)},
-      {"step1_halves_to_zero", answering(Thickness | Steps, 1, 1, 0, 0, 0)},
-      {"negative_step", answering(Thickness | Steps, -3, -3, 0, 0, 0)},
-      {"step_at_integer_ends", answering(Thickness | Steps, INT32_MAX, INT32_MIN, 0, 0, 0)},
-      {"soften_as_read", answering(Soften, 0, 0, 7, 0, 0)},
-      {"both_rules", answering(Thickness | Steps | Darkness, 6, 4, 0, 150.0, 0)},
       {"everything_answered", answering(All, 3, 8, 2, 40.0, 20.0)},
   };
+  seeds.insert(seeds.end(), std::begin(testPanels), std::end(testPanels));
   PanelInput cancelled = answering(All, 2, 9, 1, 150.0, 30.0);
   cancelled.cancels = true;
   seeds.push_back({"cancelled", cancelled});
@@ -263,7 +256,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "load");
   fs::create_directories(root / "process");
   fs::create_directories(root / "panel");
-  for (const RecordSeed& seed : kRecords) write(root / "load" / seed.name, recordBytes(seed));
+  for (const RecordSeed& seed : recordSeeds()) write(root / "load" / seed.name, recordBytes(seed));
   for (const FrameSeed& seed : frameSeeds()) write(root / "process" / seed.name, encodeProcessInput(seed.input));
   for (const PanelSeed& seed : panelSeeds()) write(root / "panel" / seed.name, encodePanelInput(seed.input));
   return 0;

@@ -71,8 +71,9 @@ struct PanelHostCalls {
       return 0;
     }
     const bool accepted = host->presenter_.present(*panel);
-    host->calls_.push_back("openPanel(" + std::to_string(flags) + ") -> " + (accepted ? "1" : "0"));
-    return accepted ? 1 : 0;
+    const int32_t result = accepted ? host->faults_.acceptedResult : 0;
+    host->calls_.push_back("openPanel(" + std::to_string(flags) + ") -> " + std::to_string(result));
+    return result;
   }
 
   static PanelControl* addControlBody(PanelHandle handle, const char* typeName, ControlDescriptor* descriptor,

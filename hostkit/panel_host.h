@@ -46,6 +46,7 @@ struct PanelFaults {
   bool createReturnsNull = false;
   int nextControlNullAfter = -1;  // nextControl returns null once this many controls were walked in one walk; -1 never
   int nextControlFaultWalk = 0;   // the walk that fault hits, 1 for the first (a walk starts at nextControl(null)); 0 every walk
+  int32_t acceptedResult = 1;     // what openPanel returns when the user accepts: any non-zero value means accepted
 };
 
 // The service's calls carry no context, so they go to the PanelHost that is

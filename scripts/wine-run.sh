@@ -26,4 +26,9 @@ if [ ! -f "$prefix/system.reg" ]; then
   flock "$prefix.lock" bash -c '[ -f "$WINEPREFIX/system.reg" ] || "$0" wineboot -i >/dev/null 2>&1' "$loader"
 fi
 [ $# -eq 0 ] && exit 0
+# Wine's session (its server, services and device processes) outlives a
+# program by seconds and keeps the descriptors it was started with: started
+# first with nothing of the caller's open, it never holds the caller's
+# output pipe (ctest would wait for it after every test).
+"$loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
 exec "$loader" "$@"

@@ -2,7 +2,9 @@
 # the native tree's shared objects here, a Windows tree's DLLs below.
 if(NOT WIN32)
   set(broken_modules wrong_sync_word second_export swapped_load_save reads_past_last_row hangs_on_thin_band
-      crashes_on_destroy_null plain_arithmetic)
+      crashes_on_destroy_null plain_arithmetic stored_darkness_divided shown_darkness_factored stored_boost_divided
+      destroy_frees_nothing slow_renderer prints_on_stdout sixteen_bit_rows halves_by_shift ignores_lost_controls
+      crashes_on_wide_frames accepts_only_one)
   foreach(broken IN LISTS broken_modules)
     add_library(broken_${broken} MODULE broken_modules/${broken}.c)
     set_target_properties(broken_${broken} PROPERTIES
@@ -10,6 +12,7 @@ if(NOT WIN32)
       C_VISIBILITY_PRESET hidden
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
     target_compile_options(broken_${broken} PRIVATE -w)
+    target_link_libraries(broken_${broken} PRIVATE stripewash_abi)
     stripewash_unsanitized(broken_${broken})
     list(APPEND broken_targets broken_${broken})
   endforeach()
@@ -21,11 +24,12 @@ if(NOT WIN32)
     OUR_MODULE_PATH="$<TARGET_FILE:stripewash>"
     BROKEN_MODULES_DIR="${CMAKE_BINARY_DIR}/broken_modules")
   add_dependencies(check_tests stripehost stripewash ${broken_targets})
-  add_test(NAME check_tests COMMAND check_tests)
   if(STRIPEWASH_SANITIZE)
     # A check's process that a broken module crashes must die by the signal,
     # as it does without the sanitizer.
-    set_tests_properties(check_tests PROPERTIES ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")
+    stripewash_gtest(check_tests ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")
+  else()
+    stripewash_gtest(check_tests)
   endif()
 endif()
 
@@ -37,13 +41,15 @@ if(WIN32 AND STRIPEHOST_NATIVE)
   add_library(broken_helper_dll SHARED broken_modules/helper_dll.c)
   set_target_properties(broken_helper_dll PROPERTIES PREFIX "" OUTPUT_NAME helper
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
-  set(windows_broken wrong_sync_word second_export hangs_on_thin_band crashes_on_destroy_null imports_a_helper_dll)
+  set(windows_broken wrong_sync_word second_export hangs_on_thin_band crashes_on_destroy_null imports_a_helper_dll
+      destroy_frees_nothing stored_boost_divided prints_on_stdout)
   foreach(broken IN LISTS windows_broken)
     add_library(broken_${broken} MODULE broken_modules/${broken}.c)
     set_target_properties(broken_${broken} PROPERTIES
       PREFIX "" SUFFIX ".p" OUTPUT_NAME ${broken}
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
     target_compile_options(broken_${broken} PRIVATE -w)
+    target_link_libraries(broken_${broken} PRIVATE stripewash_abi)
     list(APPEND windows_broken_targets broken_${broken})
   endforeach()
   target_link_libraries(broken_imports_a_helper_dll PRIVATE broken_helper_dll)

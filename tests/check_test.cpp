@@ -36,7 +36,7 @@ CheckRun stripehost(const std::string& arguments, bool withErrors = false) {
     // "<status, padded to 9> <name>[: detail]"
     const bool isResult = line.rfind("passed ", 0) == 0 || line.rfind("warning ", 0) == 0 ||
                           line.rfind("failed ", 0) == 0 || line.rfind("crashed ", 0) == 0 ||
-                          line.rfind("timed out ", 0) == 0;
+                          line.rfind("timed out ", 0) == 0 || line.rfind("skipped ", 0) == 0;
     if (isResult && line.size() > 10) {
       const std::string rest = line.substr(10);
       run.lines[rest.substr(0, rest.find(':'))] = line;
@@ -54,13 +54,15 @@ struct BrokenCase {
   const char* check;  // the one that must report the fault
   const char* status;
   const char* detail;  // a piece of its line
+  int timeout = 2;     // seconds per check (the speed check has six times that)
 };
 
 class BrokenModule : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenModule, IsReportedOnTheCheckThatNamesItsFault) {
   const BrokenCase& c = GetParam();
-  const CheckRun run = stripehost("check " + broken(c.module) + " --timeout 2 --only " + c.only);
+  const CheckRun run =
+      stripehost("check " + broken(c.module) + " --timeout " + std::to_string(c.timeout) + " --only " + c.only);
   EXPECT_EQ(run.exitCode, 1) << run.output;
   ASSERT_EQ(run.lines.count(c.check), 1u) << run.output;
   const std::string& line = run.lines.at(c.check);
@@ -80,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"reads_past_last_row", "frames-settings-corners", "frames-settings-corners", "failed ",
                    "fetchLine asked for row 1 of a frame of 1 rows"},
         BrokenCase{"hangs_on_thin_band", "frames-unusable-settings", "frames-unusable-settings", "timed out",
-                   "no result within 2 s"},
+                   "no result within 2 s: the module does not return (during a 5x1 frame with \"4 3 0 0.75 0\")"},
         BrokenCase{"crashes_on_destroy_null", "instance-destroy-null", "instance-destroy-null", "crashed ",
                    "signal 11 (SIGSEGV"},
         BrokenCase{"plain_arithmetic", "answers-ten-row-frames", "answers-ten-row-frames", "failed ",
@@ -88,7 +90,37 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"plain_arithmetic", "answers-saved-texts", "answers-saved-texts", "failed ",
                    "expected \"12 0 3 0.876543 1e-005\" then 42 zero bytes, came \"12 0 3 0.876543 1e-05\""},
         BrokenCase{"plain_arithmetic", "answers-loaded-texts", "answers-loaded-texts", "failed ",
-                   "expected \"0 3 1 0.75 0\", came \"4 3 1 0.75 0\""}),
+                   "expected \"0 3 1 0.75 0\", came \"4 3 1 0.75 0\""},
+        BrokenCase{"plain_arithmetic", "promises-unusable-settings", "promises-unusable-settings", "failed ",
+                   "the frame 'below_blend_past_last_row' (4 2 3 0.75 0), red: expected {75, 82, 90, 129,"},
+        BrokenCase{"plain_arithmetic", "promises-short-read", "promises-short-read", "failed ",
+                   "delivers 0 bytes, saved: expected \"0 3 1 0.75 0\", came \"4 3 1 0.75 0\""},
+        // The panel's conversions, pinned to their last bit by what a frame
+        // shows afterwards or by the value shown.
+        BrokenCase{"stored_darkness_divided", "answers-panel-stored", "answers-panel-stored", "failed ",
+                   "'darkness30': the column {90, 90} filtered afterwards: expected {63, 90}, came {62, 90}"},
+        BrokenCase{"shown_darkness_factored", "answers-panel-shown", "answers-panel-shown", "failed ",
+                   "the panel for \"4 3 1 0.34 0\": Darkness of lines %:: expected 66, came 65.99999999999998"},
+        BrokenCase{"stored_boost_divided", "answers-panel-stored", "answers-panel-stored", "failed ",
+                   "'boost35': the column {180, 180} filtered afterwards: expected {182, 243}, came {182, 242}"},
+        BrokenCase{"halves_by_shift", "answers-panel-stored", "answers-panel-stored", "failed ",
+                   "'negative_step': the instance, saved: expected \"-3 3 -1 0.75 0\", came \"-3 3 -2 0.75 0\""},
+        BrokenCase{"accepts_only_one", "panel-accept", "panel-accept", "failed ",
+                   "a panel accepted, openPanel returning 2: the instance, saved: expected \"6 3 2 0.6 0\", came "
+                   "\"4 3 1 0.75 0\""},
+        BrokenCase{"ignores_lost_controls", "promises-panel-service-failures", "promises-panel-service-failures",
+                   "failed ", "nextControl returning null at once: result: expected 2, came 0"},
+        BrokenCase{"destroy_frees_nothing", "instance-destroy-frees", "instance-destroy-frees", "failed ",
+                   "expected no more memory than before (at most 8 MB more), came "},
+        BrokenCase{"slow_renderer", "speed-4k-frame", "speed-4k-frame", "failed ",
+                   "the defaults over a 3840x2160 frame: expected a ratio of at most 4, came process", 10},
+        BrokenCase{"prints_on_stdout", "promises-silent-standard-output", "promises-silent-standard-output",
+                   "failed ", "standard output after process: expected nothing, came \"filtering a 9x13 frame\\x0a\""},
+        BrokenCase{"sixteen_bit_rows", "promises-past-16-bits", "promises-past-16-bits", "failed ",
+                   "a 1x70000 frame of 100s with \"4 0 1 0.75 0\": expected every row stored at least once, came 4464 "
+                   "rows never stored, the first: row 65536"},
+        BrokenCase{"crashes_on_wide_frames", "promises-past-16-bits", "promises-past-16-bits", "crashed ",
+                   "signal 11 (SIGSEGV, Segmentation fault) (during a 70000x5 frame of 100s with \"4 0 1 0.75 0\")"}),
     [](const testing::TestParamInfo<BrokenCase>& test) {
       std::string name = std::string(test.param.module) + "_" + test.param.check;
       for (char& c : name)
@@ -149,6 +181,76 @@ TEST(Check, NamesTheFaultOfABrokenWindowsImage) {
     EXPECT_NE(run.output.find("stripehost check: " + path + ": no PE header"), std::string::npos) << run.output;
   }
   std::remove(path.c_str());
+}
+
+// Lines of a run by status: "failed", "skipped", ...
+std::map<std::string, int> statusCounts(const CheckRun& run) {
+  std::map<std::string, int> counts;
+  for (const auto& [name, line] : run.lines) ++counts[line.substr(0, line.find(' '))];
+  return counts;
+}
+
+TEST(Check, AFileThatIsNotAModuleFailsOnceAndSkipsTheRest) {
+  const std::string path = testing::TempDir() + "not_a_module.p";
+  FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("a text file, not a library\n", file);
+  std::fclose(file);
+  CheckRun run = stripehost("check " + path);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  const std::map<std::string, int> counts = statusCounts(run);
+  EXPECT_EQ(counts.size(), 2u) << run.output;
+  EXPECT_EQ(counts.count("failed") ? counts.at("failed") : 0, 1) << run.output;
+  EXPECT_EQ(run.lines["file-machine"].rfind("failed ", 0), 0u) << run.output;
+  EXPECT_GT(counts.count("skipped") ? counts.at("skipped") : 0, 30) << run.output;
+  EXPECT_NE(run.lines["answers-ten-row-frames"].find(
+                "skipped   answers-ten-row-frames: the file is not a library for this machine"),
+            std::string::npos) << run.output;
+  // Also when the file checks are not asked for.
+  CheckRun frames = stripehost("check " + path + " --only frames-sizes");
+  EXPECT_EQ(frames.exitCode, 1) << frames.output;
+  EXPECT_EQ(frames.lines["file-machine"].rfind("failed ", 0), 0u) << frames.output;
+  EXPECT_EQ(frames.lines["frames-sizes"].rfind("skipped ", 0), 0u) << frames.output;
+}
+
+TEST(Check, AModuleTheHostRefusesKeepsOnlyTheFileChecks) {
+  const CheckRun run = stripehost("check " + broken("wrong_sync_word"));
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const auto& [name, line] : run.lines) {
+    if (name == "file-is-a-module" || name == "record-fixed-words")
+      EXPECT_EQ(line.rfind("failed ", 0), 0u) << line;
+    else if (name.rfind("file-", 0) == 0 || name == "startup-returns-four")
+      EXPECT_EQ(line.rfind("passed ", 0), 0u) << line;
+    else
+      EXPECT_EQ(line.rfind("skipped ", 0), 0u) << line;
+  }
+}
+
+// What the host itself cannot go on with is said in plain words, never in
+// the C++ runtime's.
+TEST(Check, NoFindingShowsTheRuntimesWords) {
+  for (const char* module : {"plain_arithmetic", "swapped_load_save", "reads_past_last_row", "ignores_lost_controls"}) {
+    const CheckRun run = stripehost("check " + broken(module) + " --timeout 5 --only instances settings-text frames "
+                                    "panel known-answers promises");
+    for (const char* word : {"std::", "basic_string", "what()", "vector::", "_M_"})
+      EXPECT_EQ(run.output.find(word), std::string::npos) << module << ": " << run.output;
+  }
+}
+
+TEST(Check, TheSpeedLimitIsAnOption) {
+  EXPECT_EQ(stripehost("check " + broken("slow_renderer") + " --only speed-4k-frame --speed-limit 1000").exitCode, 0);
+  const CheckRun strict = stripehost(std::string("check ") + OUR_MODULE_PATH + " --only speed-4k-frame --speed-limit 0.01");
+  EXPECT_EQ(strict.exitCode, 1) << strict.output;
+  EXPECT_EQ(stripehost("check --speed-limit 0").exitCode, 2);
+}
+
+TEST(Check, ListAsJsonIsJson) {
+  const CheckRun list = stripehost("check --list");
+  const CheckRun json = stripehost("check --list --json | python3 -c 'import json,sys; c=json.load(sys.stdin)[\"checks\"]; "
+                                   "print(len(c), all(set(x) == {\"name\", \"group\", \"description\"} for x in c))'");
+  size_t listed = 0;
+  for (size_t at = 0; (at = list.output.find("\n  ", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_EQ(json.output, std::to_string(listed) + " True\n") << json.output;
 }
 
 TEST(Check, ListsNamesAndRefusesUnknownOnes) {

@@ -1,6 +1,16 @@
 // Instances: create, copy and destroy through the filter table.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstddef>
+// The AddressSanitizer runtime's count of heap bytes in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+#include <malloc.h>
+#else
+#include <malloc.h>
+#endif
+
 #include <cstring>
 #include <limits>
 #include <string>
@@ -13,6 +23,22 @@
 #include <tests/support/settings_expect.h>
 
 namespace {
+
+// Heap bytes in use, as the allocator the module shares with this process
+// counts them (Windows: the C runtime's heap, walked).
+uint64_t heapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+  uint64_t used = 0;
+  _HEAPINFO entry{};
+  while (_heapwalk(&entry) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY) used += entry._size;
+  return used;
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 std::string savedText(FilterInstance instance) {
   return SceneRecord(saveSettingsRecord(filterApi(), instance)).text();
@@ -84,3 +110,20 @@ TEST(Instance, ManyLiveAtOnceAndStayApart) {
 }
 
 }  // namespace
+
+TEST(Instance, DestroyReleasesWhatCreateTook) {
+  constexpr int kAlive = 1000;
+  std::vector<FilterInstance> alive(kAlive);
+  auto cycle = [&](int instances) {
+    for (int made = 0; made < instances; made += kAlive) {
+      for (FilterInstance& instance : alive) instance = filterApi().create();
+      for (FilterInstance instance : alive) filterApi().destroy(instance);
+    }
+  };
+  cycle(200000);  // fills whatever the allocator keeps for reuse
+  const uint64_t before = heapBytesInUse();
+  cycle(200000);
+  const uint64_t after = heapBytesInUse();
+  // A leak of the instance record alone would be 200000 x its 32 bytes.
+  EXPECT_LT(static_cast<double>(after) - static_cast<double>(before), 1e6) << before << " bytes before, " << after << " after";
+}

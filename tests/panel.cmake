@@ -2,7 +2,4 @@
 # host's scripted panel, message and lookup services.
 add_executable(panel_tests panel_test.cpp)
 target_link_libraries(panel_tests PRIVATE test_support GTest::gtest_main)
-add_test(NAME panel_tests COMMAND panel_tests)
-if(WIN32)
-  set_tests_properties(panel_tests PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
-endif()
+stripewash_gtest(panel_tests)

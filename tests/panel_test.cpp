@@ -3,17 +3,29 @@
 // the exact calls it makes to the panel service, and missing services.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <ostream>
 #include <utility>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <hostkit/known_answers.h>
 #include <hostkit/message_log.h>
 #include <tests/support/case_name.h>
+#include <tests/support/frames.h>
 #include <tests/support/module_under_test.h>
 #include <hostkit/panel_host.h>
+#include <hostkit/scene_record.h>
 #include <hostkit/scripted_panel.h>
 #include <hostkit/service_lookup.h>
 #include <tests/support/settings_access.h>
@@ -21,10 +33,9 @@
 
 namespace {
 
-const char kInfoCapped[] = "showInfo(Darken Amount can only, be a maximum of 100%)";
-const char kWarningFitted[] =
-    "showWarning(Thickness exceeded or equalled step size., Thickness Value adjusted to half step size.)";
-const char kErrorNoPanels[] = "showError(Unable to activate globalLWPanelServices,    Please add plugin lwpanels.p)";
+const char* const kInfoCapped = kDarknessCappedMessage;
+const char* const kWarningFitted = kThicknessHalvedMessage;
+const char* const kErrorNoPanels = kNoPanelServiceMessage;
 
 std::string described(const HostMessage& message) {
   const char* operation = message.kind == HostMessage::Info    ? "showInfo"
@@ -71,37 +82,17 @@ Activation activate(const Settings& before, ScriptedPanel& panel, const HostSetu
   return activation;
 }
 
-const char kThickness[] = "Line Thickness:";
-const char kSteps[] = "Line Steps:";
-const char kSoften[] = "Soften Line:";
-const char kDarkness[] = "Darkness of lines %:";
-const char kBoost[] = "Boost brightness  %:";
+const char* const kThickness = kPanelLabels[0];
+const char* const kSteps = kPanelLabels[1];
+const char* const kSoften = kPanelLabels[2];
+const char* const kDarkness = kPanelLabels[3];
+const char* const kBoost = kPanelLabels[4];
 
 // Settings that no answer below repeats, so a write is always seen.
 const Settings kEdited{10, 2, 3, 0.5, 0.25};
 
 
-// The calls of an activation whose panel shows the defaults, up to openPanel.
-std::vector<std::string> buildAndShowDefaults() {
-  return {
-      "createPanel(Qel Stripewash Filter, 0)",
-      "addControl(NumControl, 2, Line Thickness:)",
-      "addControl(NumControl, 2, Line Steps:)",
-      "addControl(ChoiceControl, 9 [(None)|Above|Below|Both] 0, Soften Line:)",
-      "addControl(FloatControl, 3, Darkness of lines %:)",
-      "addControl(FloatControl, 3, Boost brightness  %:)",
-      "nextControl(0) -> 1",
-      "setValue(1, 4, int 1)",
-      "nextControl(1) -> 2",
-      "setValue(2, 4, int 4)",
-      "nextControl(2) -> 3",
-      "setValue(3, 4, int 3)",
-      "nextControl(3) -> 4",
-      "setValue(4, 4, real 25)",
-      "nextControl(4) -> 5",
-      "setValue(5, 4, real 0)",
-  };
-}
+std::vector<std::string> buildAndShowDefaults() { return panelCallsShowingTheDefaults(); }
 
 std::vector<std::string> concat(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -134,20 +125,7 @@ TEST(Panel, AcceptingTheDefaultsUnchangedKeepsThemExactlyWithTheseCalls) {
   expectSameSettings(activation.after, kDefaultSettings);
   EXPECT_TRUE(activation.messages.empty());
   EXPECT_EQ(activation.lookups, (std::vector<std::string>{"Info Messages/0", "LWPanelServices/0"}));
-  EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), {
-                                                                 "openPanel(3) -> 1",
-                                                                 "nextControl(0) -> 1",
-                                                                 "getValue(1, 4) -> int 1",
-                                                                 "nextControl(1) -> 2",
-                                                                 "getValue(2, 4) -> int 4",
-                                                                 "nextControl(2) -> 3",
-                                                                 "getValue(3, 4) -> int 3",
-                                                                 "nextControl(3) -> 4",
-                                                                 "getValue(4, 4) -> real 25",
-                                                                 "nextControl(4) -> 5",
-                                                                 "getValue(5, 4) -> real 0",
-                                                                 "destroyPanel",
-                                                             }));
+  EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), panelCallsAfterAcceptingTheDefaults()));
   EXPECT_EQ(activation.livePanels, 0);
 }
 
@@ -159,7 +137,7 @@ TEST(Panel, CancellingReadsNothingBackAndLeavesTheInstance) {
   EXPECT_EQ(activation.result, ActivateOk);
   expectSameSettings(activation.after, kDefaultSettings);
   EXPECT_TRUE(activation.messages.empty());
-  EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), {"openPanel(3) -> 0", "destroyPanel"}));
+  EXPECT_EQ(activation.calls, concat(buildAndShowDefaults(), panelCallsAfterCancel()));
 }
 
 struct ShownCase {
@@ -186,13 +164,15 @@ TEST_P(Shown, AreTheInstanceValuesAsPercentages) {
   EXPECT_EQ(panel.shown()[4].realValue, c.boost);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panel, Shown,
-    testing::Values(ShownCase{"Edited", kEdited, 3, 10, 2, 50.0, 25.0},
-                    ShownCase{"EighthBoost", {4, 3, 1, 0.75, 0.125}, 1, 4, 3, 25.0, 12.5},
-                    ShownCase{"DarkFactorAboveOne", {4, 0, 1, 1.5, -0.3}, 1, 4, 0, -50.0, -30.0},
-                    ShownCase{"OutOfRangeIntegersAsTheyAre", {-7, 9, 123456, 0.0, 1.0}, 123456, -7, 9, 100.0, 100.0}),
-    caseName<ShownCase>);
+std::vector<ShownCase> documentedShownPanels() {
+  std::vector<ShownCase> cases;
+  for (const KnownShownPanel& shown : knownShownPanels())
+    cases.push_back({shown.name, settingsOfText(shown.settings), shown.thickness, shown.steps, shown.soften,
+                     shown.darkness, shown.boost});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documented, Shown, testing::ValuesIn(documentedShownPanels()), caseName<ShownCase>);
 
 // What the user leaves in the controls, by label; the others keep what they
 // showed. Whole numbers suit the number and choice controls.
@@ -204,6 +184,7 @@ struct AcceptCase {
   const char* softenChoice;  // or null
   Settings stored;
   std::vector<std::string> messages;
+  std::vector<int> frameInput, frameExpected;  // a column filtered with the stored settings; empty: none
 };
 
 void PrintTo(const AcceptCase& c, std::ostream* out) { *out << c.name; }
@@ -220,41 +201,49 @@ TEST_P(Accepted, StoresTheConvertedValuesAfterBothRules) {
   EXPECT_EQ(activation.result, ActivateOk);
   expectSameSettings(activation.after, c.stored);
   EXPECT_EQ(activation.messages, c.messages);
+  if (!c.frameInput.empty()) {
+    EXPECT_EQ(redColumn(renderWithModule(greyColumn(c.frameInput), activation.after).output()), c.frameExpected);
+  }
 }
 
-const std::vector<std::string> kNoMessage{};
-const std::vector<std::string> kCapped{kInfoCapped};
-const std::vector<std::string> kFitted{kWarningFitted};
+std::vector<AcceptCase> documentedAcceptedPanels() {
+  std::vector<AcceptCase> cases;
+  for (const KnownAcceptedPanel& accepted : knownAcceptedPanels()) {
+    Answers answers;
+    for (const PanelAnswer& answer : accepted.answers) answers.emplace_back(answer.label, answer.value);
+    cases.push_back({accepted.name, answers, accepted.softenChoice, settingsOfText(accepted.stored), accepted.messages,
+                     accepted.frameInput, accepted.frameExpected});
+  }
+  return cases;
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Panel, Accepted,
-    testing::Values(
-        AcceptCase{"Darkness40", {{kDarkness, 40.0}}, nullptr, {4, 3, 1, 0.6, 0.0}, kNoMessage},
-        AcceptCase{"Darkness0", {{kDarkness, 0.0}}, nullptr, {4, 3, 1, 1.0, 0.0}, kNoMessage},
-        AcceptCase{"Darkness100PassesTheRule", {{kDarkness, 100.0}}, nullptr, {4, 3, 1, 0.0, 0.0}, kNoMessage},
-        AcceptCase{"Darkness100Point5IsCapped", {{kDarkness, 100.5}}, nullptr, {4, 3, 1, 0.0, 0.0}, kCapped},
-        AcceptCase{"Darkness150IsCapped", {{kDarkness, 150.0}}, nullptr, {4, 3, 1, 0.0, 0.0}, kCapped},
-        AcceptCase{"NegativeDarknessBrightens", {{kDarkness, -50.0}}, nullptr, {4, 3, 1, 1.5, 0.0}, kNoMessage},
-        // The difference is taken first, then the product with 0.01: this
-        // darkness shows the last bit of that order.
-        AcceptCase{"DarknessDifferenceThenProduct", {{kDarkness, 0.8}}, nullptr, {4, 3, 1, 0.9920000000000001, 0.0},
-                   kNoMessage},
-        AcceptCase{"Boost20", {{kBoost, 20.0}}, nullptr, {4, 3, 1, 0.75, 0.2}, kNoMessage},
-        AcceptCase{"NegativeBoost", {{kBoost, -30.0}}, nullptr, {4, 3, 1, 0.75, -0.3}, kNoMessage},
-        AcceptCase{"ThicknessBelowStepKept", {{kThickness, 3}, {kSteps, 4}}, nullptr, {4, 3, 3, 0.75, 0.0}, kNoMessage},
-        AcceptCase{"ThicknessEqualToStepHalved", {{kThickness, 4}, {kSteps, 4}}, nullptr, {4, 3, 2, 0.75, 0.0}, kFitted},
-        AcceptCase{"ThicknessAboveStepHalvedDown", {{kThickness, 9}, {kSteps, 5}}, nullptr, {5, 3, 2, 0.75, 0.0},
-                   kFitted},
-        AcceptCase{"Step9HalvesTo4", {{kThickness, 12}, {kSteps, 9}}, nullptr, {9, 3, 4, 0.75, 0.0}, kFitted},
-        AcceptCase{"Step1HalvesToZero", {{kThickness, 1}, {kSteps, 1}}, nullptr, {1, 3, 0, 0.75, 0.0}, kFitted},
-        AcceptCase{"NegativeStepHalvesTowardZero", {{kThickness, -3}, {kSteps, -3}}, nullptr, {-3, 3, -1, 0.75, 0.0},
-                   kFitted},
-        AcceptCase{"ChoosingAbove", {}, "Above", {4, 1, 1, 0.75, 0.0}, kNoMessage},
-        AcceptCase{"ChoosingNone", {}, "(None)", {4, 0, 1, 0.75, 0.0}, kNoMessage},
-        AcceptCase{"SoftenStoredAsRead", {{kSoften, 7}}, nullptr, {4, 7, 1, 0.75, 0.0}, kNoMessage},
-        AcceptCase{"BothRulesDarknessFirst", {{kThickness, 6}, {kSteps, 4}, {kDarkness, 150.0}}, nullptr,
-                   {4, 3, 2, 0.0, 0.0}, {kInfoCapped, kWarningFitted}}),
-    caseName<AcceptCase>);
+INSTANTIATE_TEST_SUITE_P(Documented, Accepted, testing::ValuesIn(documentedAcceptedPanels()), caseName<AcceptCase>);
+
+TEST(Panel, AnyNonZeroResultOfOpenPanelIsAnAcceptance) {
+  for (const int32_t result : {2, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+    ScriptedPanel panel;
+    panel.set(kDarkness, 40.0).set(kBoost, 20.0);
+    HostSetup setup;
+    setup.faults.acceptedResult = result;
+    const Activation activation = activate(kDefaultSettings, panel, setup);
+    EXPECT_EQ(activation.result, ActivateOk) << result;
+    expectSameSettings(activation.after, {4, 3, 1, 0.6, 0.2});
+  }
+}
+
+// NaN is not greater than 100: no message, and the conversion keeps the NaN.
+TEST(Panel, ANanDarknessPassesTheRuleAndIsStoredAsItComes) {
+  ScriptedPanel panel;
+  panel.set(kDarkness, std::numeric_limits<double>::quiet_NaN());
+  const Activation activation = activate(kDefaultSettings, panel);
+  EXPECT_TRUE(panel.problems().empty()) << panel.problems().front();
+  EXPECT_EQ(activation.result, ActivateOk);
+  EXPECT_TRUE(activation.messages.empty());
+  EXPECT_TRUE(std::isnan(activation.after.darkFactor));
+  EXPECT_EQ(activation.after.stepSize, 4);
+  EXPECT_EQ(activation.after.thickness, 1);
+  EXPECT_EQ(activation.after.boostFactor, 0.0);
+}
 
 TEST(Panel, BothRulesFireWhereTheirValuesAreRead) {
   ScriptedPanel panel;
@@ -398,6 +387,40 @@ TEST(ScriptedPanel, NamesTheAnswersItCouldNotGive) {
                                                         "Soften Line: has no choice \"Sideways\"",
                                                         "no control at position 9"}));
   expectSameSettings(activation.after, kDefaultSettings);
+}
+
+// Standard output is the host's: the module writes nothing there, in any
+// operation.
+TEST(Module, WritesNothingToStandardOutput) {
+  std::fflush(stdout);
+  std::FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  const int saved = dup(fileno(stdout));
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(dup2(fileno(capture), fileno(stdout)), 0);
+  {
+    ScopedInstance instance(filterApi()), other(filterApi());
+    loadSettingsRecord(filterApi(), instance.get(), SceneRecord("6 1 2 0.5 0.25"));
+    saveSettingsRecord(filterApi(), instance.get());
+    filterApi().copy(instance.get(), other.get());
+    renderWithModule(noiseFrame(9, 13, 6), {4, 3, 9, 0.75, 0.1});
+    filterApi().flags();
+    filterApi().descriptionLine();
+    moduleUnderTest().record().startup();
+    ScriptedPanel accepted;
+    accepted.set(kThickness, 9).set(kDarkness, 150.0);
+    activate(kDefaultSettings, accepted);
+    ScriptedPanel panel;
+    HostSetup setup;
+    setup.panels = false;
+    activate(kDefaultSettings, panel, setup);
+  }
+  std::fflush(stdout);
+  dup2(saved, fileno(stdout));
+  close(saved);
+  const long written = std::ftell(capture);
+  std::fclose(capture);
+  EXPECT_EQ(written, 0L);
 }
 
 }  // namespace

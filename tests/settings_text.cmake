@@ -1,7 +1,4 @@
 # The settings record: save and load through the module's table.
 add_executable(settings_text_tests settings_text_test.cpp settings_text_reference.cpp)
 target_link_libraries(settings_text_tests PRIVATE test_support GTest::gtest_main)
-add_test(NAME settings_text_tests COMMAND settings_text_tests)
-if(WIN32)
-  set_tests_properties(settings_text_tests PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
-endif()
+stripewash_gtest(settings_text_tests)

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include <hostkit/known_answers.h>
 #include <tests/support/case_name.h>
 #include <tests/support/module_under_test.h>
 #include <hostkit/scene_record.h>
@@ -68,16 +69,14 @@ TEST_P(RealText, IsWrittenInEitherFactor) {
   expectRecordHolds(savedRecord({4, 3, 1, 0.75, c.value}), std::string("4 3 1 0.75 ") + c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RealText,
-    testing::Values(RealCase{"three_quarters", 0.75, "0.75"}, RealCase{"one", 1.0, "1"},
-                    RealCase{"ten_thousandth", 0.0001, "0.0001"}, RealCase{"hundred_thousandth", 0.00001, "1e-005"},
-                    RealCase{"hundred_thousand", 100000.0, "100000"},
-                    RealCase{"seven_digits", 1234567.0, "1.23457e+006"},
-                    RealCase{"seven_digits_halfway", 1234565.0, "1.23457e+006"},
-                    RealCase{"halfway_carrying_into_the_exponent", 999999.5, "1e+006"},
-                    RealCase{"nine_digits", 0.876543219, "0.876543"}, RealCase{"negative_half", -0.5, "-0.5"}),
-    caseName<RealCase>);
+std::vector<RealCase> documentedReals() {
+  std::vector<RealCase> cases;
+  for (const KnownRealText& real : knownRealTexts())
+    cases.push_back({real.name, std::strtod(real.value, nullptr), real.written});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RealText, testing::ValuesIn(documentedReals()), caseName<RealCase>);
 
 // Exactly halfway at the seventh digit: raised, also where rounding to even
 // would keep the sixth digit.
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RealCase{"negative", -1234565.0, "-1.23457e+006"},
                     RealCase{"after_zeros", 1000005.0, "1.00001e+006"},
                     RealCase{"even_sixth_digit", 1000025.0, "1.00003e+006"},
-                    RealCase{"positional", 123456.5, "123457"}, RealCase{"five_zeros_then_half", 100000.5, "100001"},
+                    RealCase{"five_zeros_then_half", 100000.5, "100001"},
                     RealCase{"binary_fraction", 0.0009765625, "0.000976563"},
                     RealCase{"just_below", 0x1.2d684ffffffffp+20, "1.23456e+006"},
                     RealCase{"just_above", 0x1.2d68500000001p+20, "1.23457e+006"},
@@ -98,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, RealText,
-    testing::Values(RealCase{"zero", 0.0, "0"}, RealCase{"negative_zero", -0.0, "0"},
+    testing::Values(RealCase{"zero", 0.0, "0"},
                     RealCase{"rounded_up_into_positional", 0.00009999995, "0.0001"},
                     RealCase{"smallest_exponent_notation", 0.0000999995, "9.99995e-005"},
                     RealCase{"longest_positional", 0.000123456789, "0.000123457"},
@@ -132,15 +131,18 @@ TEST_P(WholeRecord, IsTheTextThenZeroBytes) {
   expectRecordHolds(savedRecord(GetParam().settings), GetParam().text);
 }
 
+std::vector<RecordCase> documentedRecords() {
+  std::vector<RecordCase> cases;
+  for (const KnownRecord& record : knownRecords())
+    cases.push_back({record.name, settingsOfText(record.settings), record.saved});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WholeRecord, testing::ValuesIn(documentedRecords()), caseName<RecordCase>);
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, WholeRecord,
-    testing::Values(RecordCase{"defaults", {4, 3, 1, 0.75, 0.0}, "4 3 1 0.75 0"},
-                    RecordCase{"halves_and_quarters", {6, 1, 2, 0.5, 0.25}, "6 1 2 0.5 0.25"},
-                    RecordCase{"rounded_and_exponent", {12, 0, 3, 0.876543219, 0.00001}, "12 0 3 0.876543 1e-005"},
-                    RecordCase{"longest",
-                               {kInt32Min, kInt32Min, kInt32Min, -1.234567e300, -1.234567e-300},
-                               "-2147483648 -2147483648 -2147483648 -1.23457e+300 -1.23457e-300"},
-                    RecordCase{"largest_integers", {kInt32Max, kInt32Max, kInt32Max, 1.0, 1.0},
+    Edges, WholeRecord,
+    testing::Values(RecordCase{"largest_integers", {kInt32Max, kInt32Max, kInt32Max, 1.0, 1.0},
                                "2147483647 2147483647 2147483647 1 1"},
                     RecordCase{"infinities", {2, 0, 1, kInf, -kInf}, "2 0 1 1e+999 -1e+999"}),
     caseName<RecordCase>);
@@ -235,29 +237,21 @@ const int32_t kThick = kBefore.thickness;
 const double kDark = kBefore.darkFactor;
 const double kBoost = kBefore.boostFactor;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LoadText,
-    testing::Values(LoadCase{"nothing", "", {0, kSoften, kThick, kDark, kBoost}},
-                    LoadCase{"one_integer", "8", {8, 0, kThick, kDark, kBoost}},
-                    LoadCase{"two_integers", "8 2", {8, 2, 0, kDark, kBoost}},
-                    LoadCase{"three_integers", "8 2 3", {8, 2, 3, kDark, kBoost}},
-                    LoadCase{"one_real", "8 2 3 0.5", {8, 2, 3, 0.5, kBoost}},
-                    LoadCase{"lone_minus", "8 2 3 - 0.2", {8, 2, 3, 0.0, kBoost}},
-                    LoadCase{"letter_first", "x 2 3 0.5 0.2", {0, kSoften, kThick, kDark, kBoost}},
-                    LoadCase{"commas", "8,2,3,0.5,0.2", {8, 2, 3, 0.5, 0.2}},
-                    LoadCase{"extra_spaces", " 8  2 3 0.5 0.2", {8, 2, 3, 0.5, 0.2}},
-                    LoadCase{"bases_and_exponents", "010 0x2 3 5e-1 2E-1", {8, 2, 3, 0.5, 0.2}},
-                    LoadCase{"eight_ends_an_octal_number", "08 2 3 0.5 0.2", {0, 2, 3, 0.5, 0.2}},
-                    LoadCase{"exponent_without_digits", "8 2 3 1e 0.2", {8, 2, 3, 1.0, 0.2}},
-                    LoadCase{"beyond_the_ranges", "99999999999 -99999999999 -0x1F 1e999 -1e999",
-                             {kInt32Max, kInt32Min, -31, kInf, -kInf}}),
-    caseName<LoadCase>);
+std::vector<LoadCase> documentedLoads() {
+  std::vector<LoadCase> cases;
+  for (const KnownLoad& load : knownLoads()) cases.push_back({load.name, load.record, withLoadedFields(kBefore, load.fields)});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadText, testing::ValuesIn(documentedLoads()), caseName<LoadCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Integers, LoadText,
     testing::Values(
         LoadCase{"signs", "+12 -3 +0 1 1", {12, -3, 0, 1.0, 1.0}},
         LoadCase{"range_ends", "2147483647 -2147483648 2147483648 1 1", {kInt32Max, kInt32Min, kInt32Max, 1.0, 1.0}},
+        LoadCase{"one_inside_the_ends", "-2147483647 -2147483649 2147483646 1 1",
+                 {kInt32Min + 1, kInt32Min, kInt32Max - 1, 1.0, 1.0}},
         LoadCase{"hexadecimal_cases", "0XfF 0xAb -0x80000000 1 1", {255, 171, kInt32Min, 1.0, 1.0}},
         LoadCase{"octal", "0777 -017 0 1 1", {511, -15, 0, 1.0, 1.0}},
         LoadCase{"prefix_without_hex_digit", "0x 2 3 0.5 0.2", {0, kSoften, kThick, kDark, kBoost}},
@@ -299,7 +293,6 @@ std::string spaces(size_t count) { return std::string(count, ' '); }
 INSTANTIATE_TEST_SUITE_P(
     Characters, LoadText,
     testing::Values(
-        LoadCase{"sixty_four_spaces", spaces(64), kBefore},
         LoadCase{"every_whitespace_before_a_number", " \t\n\v\f\r8 2 3 0.5 0.2", {8, 2, 3, 0.5, 0.2}},
         LoadCase{"any_character_separates", "8\t2x3\n0.5;0.2", {8, 2, 3, 0.5, 0.2}},
         LoadCase{"zero_byte_separates", std::string("8\0" "2\0" "3\0" "0.5\0" "0.2", 13), {8, 2, 3, 0.5, 0.2}},
@@ -333,20 +326,20 @@ TEST_P(ShortRead, ParsesTheRestAsZeroBytes) {
     ScopedInstance other(filterApi());
     loadSettingsRecord(filterApi(), other.get(), SceneRecord("11 22 33 0.5 0.25"));
   }
-  SceneRecord record("99 2 3 0.5 0.2");
+  SceneRecord record(kShortReadRecord);
   record.deliverOnly(GetParam().delivered);
   loadSettingsRecord(filterApi(), instance.get(), record);
   expectSameSettings(settingsOf(instance.get()), GetParam().loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Deliveries, ShortRead,
-                         testing::Values(ShortReadCase{0, {0, kSoften, kThick, kDark, kBoost}},
-                                         ShortReadCase{1, {9, 0, kThick, kDark, kBoost}},
-                                         ShortReadCase{2, {99, 0, kThick, kDark, kBoost}},
-                                         ShortReadCase{4, {99, 2, 0, kDark, kBoost}},
-                                         ShortReadCase{9, {99, 2, 3, 0.0, kBoost}},
-                                         ShortReadCase{11, {99, 2, 3, 0.5, kBoost}},
-                                         ShortReadCase{63, {99, 2, 3, 0.5, 0.2}}),
+std::vector<ShortReadCase> promisedDeliveries() {
+  std::vector<ShortReadCase> cases;
+  for (const KnownShortRead& read : promisedShortReads())
+    cases.push_back({read.delivered, withLoadedFields(kBefore, read.fields)});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, ShortRead, testing::ValuesIn(promisedDeliveries()),
                          [](const testing::TestParamInfo<ShortReadCase>& test) {
                            return "delivering_" + std::to_string(test.param.delivered);
                          });

@@ -32,7 +32,7 @@ def lines(output):
     """Check name -> its line."""
     found = {}
     for line in output.splitlines():
-        for status in ("passed ", "warning ", "failed ", "crashed ", "timed out "):
+        for status in ("passed ", "warning ", "failed ", "crashed ", "timed out ", "skipped "):
             if line.startswith(status) and len(line) > 10:
                 found[line[10:].split(":")[0]] = line
     return found
@@ -99,7 +99,14 @@ class BrokenModule(unittest.TestCase):
         ("wrong_sync_word", "file-no-tls-callbacks", "failed ", "callbacks in the TLS directory: expected none"),
         ("crashes_on_destroy_null", "instance-destroy-null", "crashed ",
          "the module killed the host with exception 0xc0000005 (access violation)"),
-        ("hangs_on_thin_band", "frames-unusable-settings", "timed out", "no result within 2 s"),
+        ("hangs_on_thin_band", "frames-unusable-settings", "timed out",
+         'no result within 2 s: the module does not return (during a 5x1 frame with "4 3 0 0.75 0")'),
+        ("destroy_frees_nothing", "instance-destroy-frees", "failed ",
+         "expected no more memory than before (at most 8 MB more), came "),
+        ("stored_boost_divided", "answers-panel-stored", "failed ",
+         "'boost35': the column {180, 180} filtered afterwards: expected {182, 243}, came {182, 242}"),
+        ("prints_on_stdout", "promises-silent-standard-output", "failed ",
+         'standard output after process: expected nothing, came "filtering a 9x13 frame'),
     ]
 
     def test_each_is_reported_on_the_check_that_names_its_fault(self):

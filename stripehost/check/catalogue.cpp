@@ -4,7 +4,7 @@ const std::vector<Check>& checkCatalogue() {
   static const std::vector<Check> catalogue = [] {
     std::vector<Check> all;
     for (auto group : {fileChecks, serverChecks, activationChecks, instanceChecks, settingsTextChecks, frameChecks,
-                       panelChecks, knownAnswerChecks, panelAnswerChecks, speedChecks}) {
+                       panelChecks, knownAnswerChecks, panelAnswerChecks, promiseChecks, speedChecks}) {
       const std::vector<Check> checks = group();
       all.insert(all.end(), checks.begin(), checks.end());
     }

@@ -17,4 +17,5 @@ std::vector<Check> frameChecks();
 std::vector<Check> panelChecks();
 std::vector<Check> knownAnswerChecks();
 std::vector<Check> panelAnswerChecks();
+std::vector<Check> promiseChecks();
 std::vector<Check> speedChecks();

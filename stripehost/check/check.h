@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +13,13 @@
 #include <hostkit/loaded_module.h>
 
 class CheckContext;
+
+// What the command line sets for every check of a run; a check's process
+// inherits it.
+struct CheckOptions {
+  double speedLimit = 4.0;  // the largest ratio of process to a pass-through that passes
+};
+CheckOptions& checkOptions();
 
 struct Check {
   const char* name;         // stable, kebab-case
@@ -56,12 +64,20 @@ class CheckContext {
   const std::vector<std::string>& notes() const { return notes_; }
   bool warned() const { return warned_; }
 
+  // Names the case about to run, so that a crash or a hang in it can be
+  // reported with its name.
+  void at(const std::string& caseName) {
+    if (caseListener_) caseListener_(caseName);
+  }
+  void onCase(std::function<void(const std::string&)> listener) { caseListener_ = std::move(listener); }
+
  private:
   std::string modulePath_;
   std::unique_ptr<LoadedModule> module_;
   std::unique_ptr<FilterApi> filter_;
   std::vector<std::string> notes_;
   bool warned_ = false;
+  std::function<void(const std::string&)> caseListener_;
 };
 
 // Values as a finding shows them.

@@ -6,6 +6,11 @@ void failCheck(std::string what, std::string expected, std::string came, std::st
   throw CheckFailed{std::move(what), std::move(expected), std::move(came), std::move(hint)};
 }
 
+CheckOptions& checkOptions() {
+  static CheckOptions options;
+  return options;
+}
+
 CheckContext::CheckContext(std::string modulePath) : modulePath_(std::move(modulePath)) {}
 
 CheckContext::~CheckContext() = default;

@@ -39,6 +39,10 @@ std::string crashName(const CheckResult& result) {
   return result.exception != 0 ? exceptionName(result.exception) : signalName(result.signal);
 }
 
+std::string duringCase(const CheckResult& result) {
+  return result.lastCase.empty() ? std::string() : " (during " + result.lastCase + ")";
+}
+
 std::string finding(const CheckResult& result) {
   switch (result.status) {
     case CheckResult::Failed: {
@@ -48,12 +52,13 @@ std::string finding(const CheckResult& result) {
       if (!result.hint.empty()) text += " (hint: " + result.hint + ")";
       return text;
     }
-    case CheckResult::Crashed: return "the module killed the host with " + crashName(result);
+    case CheckResult::Crashed: return "the module killed the host with " + crashName(result) + duringCase(result);
     case CheckResult::TimedOut: {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%g", result.timeLimitSeconds);
-      return std::string("no result within ") + seconds + " s: the module does not return";
+      return std::string("no result within ") + seconds + " s: the module does not return" + duringCase(result);
     }
+    case CheckResult::Skipped: return result.what;
     default: break;
   }
   std::string text;
@@ -88,6 +93,7 @@ const char* statusName(CheckResult::Status status) {
     case CheckResult::Failed: return "failed";
     case CheckResult::Crashed: return "crashed";
     case CheckResult::TimedOut: return "timed out";
+    case CheckResult::Skipped: return "skipped";
   }
   return "?";
 }
@@ -99,6 +105,7 @@ void RunSummary::add(const CheckResult& result) {
     case CheckResult::Failed: ++failed; break;
     case CheckResult::Crashed: ++crashed; break;
     case CheckResult::TimedOut: ++timedOut; break;
+    case CheckResult::Skipped: ++skipped; break;
   }
 }
 
@@ -109,9 +116,10 @@ void printResultLine(std::FILE* to, const Check& check, const CheckResult& resul
 }
 
 void printSummaryLine(std::FILE* to, const RunSummary& summary) {
-  const int total = summary.passed + summary.warnings + summary.failed + summary.crashed + summary.timedOut;
-  std::fprintf(to, "%d checks: %d passed, %d warnings, %d failed, %d crashed, %d timed out\n", total, summary.passed,
-               summary.warnings, summary.failed, summary.crashed, summary.timedOut);
+  const int total =
+      summary.passed + summary.warnings + summary.failed + summary.crashed + summary.timedOut + summary.skipped;
+  std::fprintf(to, "%d checks: %d passed, %d warnings, %d failed, %d crashed, %d timed out, %d skipped\n", total,
+               summary.passed, summary.warnings, summary.failed, summary.crashed, summary.timedOut, summary.skipped);
 }
 
 void printJson(std::FILE* to, const std::string& modulePath, const std::vector<const Check*>& checks,
@@ -132,6 +140,9 @@ void printJson(std::FILE* to, const std::string& modulePath, const std::vector<c
     else if (result.status == CheckResult::Crashed)
       std::fprintf(to, ", \"signal\": %d, \"signalName\": %s", result.signal, json(signalName(result.signal)).c_str());
     if (result.status == CheckResult::TimedOut) std::fprintf(to, ", \"timeLimitSeconds\": %g", result.timeLimitSeconds);
+    if (result.status == CheckResult::Skipped) std::fprintf(to, ", \"reason\": %s", json(result.what).c_str());
+    if ((result.status == CheckResult::Crashed || result.status == CheckResult::TimedOut) && !result.lastCase.empty())
+      std::fprintf(to, ", \"case\": %s", json(result.lastCase).c_str());
     std::fprintf(to, ", \"notes\": [");
     for (size_t n = 0; n < result.notes.size(); ++n)
       std::fprintf(to, "%s%s", n == 0 ? "" : ", ", json(result.notes[n]).c_str());
@@ -139,8 +150,8 @@ void printJson(std::FILE* to, const std::string& modulePath, const std::vector<c
   }
   std::fprintf(to,
                "\n  ],\n  \"summary\": {\"passed\": %d, \"warnings\": %d, \"failed\": %d, \"crashed\": %d, "
-               "\"timedOut\": %d}\n}\n",
-               summary.passed, summary.warnings, summary.failed, summary.crashed, summary.timedOut);
+               "\"timedOut\": %d, \"skipped\": %d}\n}\n",
+               summary.passed, summary.warnings, summary.failed, summary.crashed, summary.timedOut, summary.skipped);
 }
 
 void printCatalogue(std::FILE* to, const std::vector<Check>& checks) {
@@ -152,4 +163,12 @@ void printCatalogue(std::FILE* to, const std::vector<Check>& checks) {
     }
     std::fprintf(to, "  %-34s %s\n", check.name, check.description);
   }
+}
+
+void printCatalogueJson(std::FILE* to, const std::vector<Check>& checks) {
+  std::fprintf(to, "{\n  \"checks\": [");
+  for (size_t i = 0; i < checks.size(); ++i)
+    std::fprintf(to, "%s\n    {\"name\": %s, \"group\": %s, \"description\": %s}", i == 0 ? "" : ",",
+                 json(checks[i].name).c_str(), json(checks[i].group).c_str(), json(checks[i].description).c_str());
+  std::fprintf(to, "\n  ]\n}\n");
 }

@@ -9,7 +9,7 @@
 #include "check_result.h"
 
 struct RunSummary {
-  int passed = 0, warnings = 0, failed = 0, crashed = 0, timedOut = 0;
+  int passed = 0, warnings = 0, failed = 0, crashed = 0, timedOut = 0, skipped = 0;
   void add(const CheckResult& result);
   bool clean() const { return failed == 0 && crashed == 0 && timedOut == 0; }
 };
@@ -21,5 +21,6 @@ void printSummaryLine(std::FILE* to, const RunSummary& summary);
 void printJson(std::FILE* to, const std::string& modulePath, const std::vector<const Check*>& checks,
                const std::vector<CheckResult>& results, const RunSummary& summary);
 
-// The catalogue, one line per check.
+// The catalogue, one line per check, or as JSON.
 void printCatalogue(std::FILE* to, const std::vector<Check>& checks);
+void printCatalogueJson(std::FILE* to, const std::vector<Check>& checks);

@@ -5,9 +5,10 @@
 #include <vector>
 
 struct CheckResult {
-  enum Status { Passed, Warning, Failed, Crashed, TimedOut };
+  enum Status { Passed, Warning, Failed, Crashed, TimedOut, Skipped };
   Status status = Passed;
-  std::string what, expected, came, hint;  // Failed
+  std::string what, expected, came, hint;  // Failed; what alone: why Skipped
+  std::string lastCase;                    // the case the check last named, for a crash or a hang
   int signal = 0;                          // Crashed, on Linux
   unsigned long exception = 0;             // Crashed, on Windows: the exception's code
   double timeLimitSeconds = 0;             // TimedOut
@@ -15,5 +16,5 @@ struct CheckResult {
   std::vector<std::string> notes;
 };
 
-// "passed", "warning", "failed", "crashed", "timed out".
+// "passed", "warning", "failed", "crashed", "timed out", "skipped".
 const char* statusName(CheckResult::Status status);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "catalogue.h"
 
@@ -23,7 +24,34 @@ bool takeField(const std::string& in, size_t& at, std::string& field) {
   return true;
 }
 
+// The field that marks a case's name.
+const char kCaseMark[] = "c";
+
+// The host's own failures are named in plain words; what the C++ runtime
+// says about them means nothing to a module's author.
+void hostCouldNotGoOn(CheckResult& result, const std::string& lastCase, const char* why) {
+  result.status = CheckResult::Failed;
+  result.what = "the host could not go on" + (lastCase.empty() ? std::string() : " during " + lastCase);
+  result.expected = "a module that keeps the host contract";
+  result.came = why;
+  result.hint = "the module's results drove the host past what it can serve; see the checks that fail before this";
+}
+
 }  // namespace
+
+std::string encodeCase(const std::string& name) {
+  std::string out;
+  putField(out, kCaseMark);
+  putField(out, name);
+  return out;
+}
+
+std::string lastCaseIn(const std::string& in) {
+  size_t at = 0;
+  std::string field, last;
+  while (takeField(in, at, field) && field == kCaseMark && takeField(in, at, field)) last = field;
+  return last;
+}
 
 std::string encodeResult(const CheckResult& result) {
   std::string out;
@@ -39,7 +67,12 @@ std::string encodeResult(const CheckResult& result) {
 bool decodeResult(const std::string& in, CheckResult& result) {
   size_t at = 0;
   std::string status;
-  if (!takeField(in, at, status) || !takeField(in, at, result.what) || !takeField(in, at, result.expected) ||
+  for (;;) {
+    if (!takeField(in, at, status)) return false;
+    if (status != kCaseMark) break;
+    if (!takeField(in, at, result.lastCase)) return false;
+  }
+  if (!takeField(in, at, result.what) || !takeField(in, at, result.expected) ||
       !takeField(in, at, result.came) || !takeField(in, at, result.hint))
     return false;
   const int code = std::atoi(status.c_str());
@@ -50,9 +83,15 @@ bool decodeResult(const std::string& in, CheckResult& result) {
   return true;
 }
 
-CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath) {
+CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath,
+                                  const std::function<void(const std::string&)>& onCase) {
   CheckResult result;
   CheckContext context(modulePath);
+  std::string lastCase;
+  context.onCase([&](const std::string& name) {
+    lastCase = name;
+    if (onCase) onCase(name);
+  });
   try {
     check.run(context);
     result.status = context.warned() ? CheckResult::Warning : CheckResult::Passed;
@@ -62,11 +101,10 @@ CheckResult runCheckInThisProcess(const Check& check, const std::string& moduleP
     result.expected = failed.expected;
     result.came = failed.came;
     result.hint = failed.hint;
-  } catch (const std::exception& error) {
-    result.status = CheckResult::Failed;
-    result.what = "the host could not go on";
-    result.expected = "a module that keeps the host contract";
-    result.came = error.what();
+  } catch (const std::bad_alloc&) {
+    hostCouldNotGoOn(result, lastCase, "the host ran out of memory");
+  } catch (...) {
+    hostCouldNotGoOn(result, lastCase, "an error inside the host");
   }
   result.notes = context.notes();
   return result;

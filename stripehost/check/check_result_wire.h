@@ -7,12 +7,23 @@
 #include "check.h"
 #include "check_result.h"
 
+#include <functional>
+
 std::string encodeResult(const CheckResult& result);
-// False unless the text is a whole passed, warning or failed result.
+// False unless the text is a whole passed, warning or failed result (after
+// the cases named on the way, the last of which it keeps).
 bool decodeResult(const std::string& in, CheckResult& result);
 
-// Runs the check in this process and catches what it reports.
-CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath);
+// A case the check names before it runs it travels ahead of the result, so
+// that a crash or a hang in it can be reported with its name.
+std::string encodeCase(const std::string& name);
+// The last case named in what has arrived so far.
+std::string lastCaseIn(const std::string& in);
+
+// Runs the check in this process and catches what it reports; each case it
+// names goes to onCase as it starts.
+CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath,
+                                  const std::function<void(const std::string&)>& onCase);
 
 // The catalogue's check of that name, or null.
 const Check* findCheck(const std::string& name);

@@ -106,6 +106,7 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   }
   CheckResult result;
   result.seconds = secondsSince(start);
+  result.lastCase = lastCaseIn(received);
 
   if (timedOut) {
     result.status = CheckResult::TimedOut;
@@ -120,13 +121,15 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   CheckResult decoded;
   if (!decodeResult(received, decoded)) {
     result.status = CheckResult::Failed;
-    result.what = "the check's process ended without a result";
+    result.what = "the check's process ended without a result" +
+                  (result.lastCase.empty() ? std::string() : " during " + result.lastCase);
     result.expected = "the module returning to the host";
     result.came = "exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     result.hint = "a module must not end the host's process";
     return result;
   }
   decoded.seconds = result.seconds;
+  decoded.lastCase = result.lastCase;
   return decoded;
 }
 
@@ -143,7 +146,8 @@ void runOneCheckHere(const std::string& checkName, const std::string& modulePath
   // Whatever the module prints must not mix with the result.
   const int resultFd = dup(STDOUT_FILENO);
   dup2(STDERR_FILENO, STDOUT_FILENO);
-  const CheckResult result = runCheckInThisProcess(*check, modulePath);
+  const CheckResult result =
+      runCheckInThisProcess(*check, modulePath, [resultFd](const std::string& name) { writeAll(resultFd, encodeCase(name)); });
   writeAll(resultFd, encodeResult(result));
   close(resultFd);
   // No destructors, no atexit handlers of the module: the result is out.

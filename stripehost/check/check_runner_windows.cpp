@@ -142,6 +142,7 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   CloseHandle(process.hProcess);
   CheckResult result;
   result.seconds = secondsSince(start);
+  result.lastCase = lastCaseIn(received);
 
   if (timedOut) {
     result.status = CheckResult::TimedOut;
@@ -156,13 +157,15 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   CheckResult decoded;
   if (!decodeResult(received, decoded)) {
     result.status = CheckResult::Failed;
-    result.what = "the check's process ended without a result";
+    result.what = "the check's process ended without a result" +
+                  (result.lastCase.empty() ? std::string() : " during " + result.lastCase);
     result.expected = "the module returning to the host";
     result.came = "exit code " + std::to_string(exitCode);
     result.hint = "a module must not end the host's process";
     return result;
   }
   decoded.seconds = result.seconds;
+  decoded.lastCase = result.lastCase;
   return decoded;
 }
 
@@ -185,16 +188,19 @@ void runOneCheckHere(const std::string& checkName, const std::string& modulePath
   SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
   std::fflush(stdout);
   _dup2(_fileno(stderr), _fileno(stdout));
-  const CheckResult result = runCheckInThisProcess(*check, modulePath);
-  const std::string bytes = encodeResult(result);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD wrote = 0;
-    if (!WriteFile(resultHandle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote, nullptr) ||
-        wrote == 0)
-      break;
-    done += wrote;
-  }
+  auto send = [resultHandle](const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      DWORD wrote = 0;
+      if (!WriteFile(resultHandle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote, nullptr) ||
+          wrote == 0)
+        break;
+      done += wrote;
+    }
+  };
+  const CheckResult result =
+      runCheckInThisProcess(*check, modulePath, [&send](const std::string& name) { send(encodeCase(name)); });
+  send(encodeResult(result));
   CloseHandle(resultHandle);
   // No destructors, no atexit handlers, no detach of the module: the
   // result is out.

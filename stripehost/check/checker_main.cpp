@@ -1,9 +1,10 @@
 // stripehost-check: the validator built for Windows, so that stripehost can
 // check a DLL where a Windows host would load it (under wine on Linux).
 // stripehost runs it and passes its output on; its words are few and plain:
-//   stripehost-check [--json] [--timeout SECONDS] [--only NAME[,NAME...]]... [--shown-as NAME] MODULE
+//   stripehost-check [--json] [--timeout SECONDS] [--speed-limit RATIO] [--only NAME[,NAME...]]...
+//                    [--shown-as NAME] MODULE
 //   stripehost-check info [--shown-as NAME] MODULE
-//   stripehost-check --list
+//   stripehost-check --list [--json]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,9 +23,10 @@ constexpr const char* kName = "stripehost-check";
 int usage(const std::string& problem) {
   std::fprintf(stderr,
                "%s: %s\n"
-               "usage: %s [--json] [--timeout SECONDS] [--only NAME[,NAME...]]... [--shown-as NAME] MODULE\n"
+               "usage: %s [--json] [--timeout SECONDS] [--speed-limit RATIO] [--only NAME[,NAME...]]...\n"
+               "          [--shown-as NAME] MODULE\n"
                "       %s info [--shown-as NAME] MODULE\n"
-               "       %s --list\n",
+               "       %s --list [--json]\n",
                kName, problem.c_str(), kName, kName, kName);
   return 2;
 }
@@ -62,6 +64,14 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       request.timeLimitSeconds = std::strtod(words[++i].c_str(), &end);
       if (*end != '\0' || !(request.timeLimitSeconds > 0)) return usage("--timeout takes a positive number");
+    } else if (word == "--speed-limit" && hasValue) {
+      char* end = nullptr;
+      request.speedLimit = std::strtod(words[++i].c_str(), &end);
+      if (*end != '\0' || !(request.speedLimit > 0)) return usage("--speed-limit takes a positive number");
+    } else if (word == kRunOneCheck && i + 2 < words.size()) {
+      // The check's own process, told the run's options first.
+      checkOptions().speedLimit = request.speedLimit;
+      runOneCheckHere(words[i + 1], words[i + 2]);
     } else if (word == "--only" && hasValue) {
       splitInto(words[++i], only);
     } else if (word == "--shown-as" && hasValue) {
@@ -75,7 +85,10 @@ int main(int argc, char** argv) {
     }
   }
   if (list) {
-    printCatalogue(stdout, checkCatalogue());
+    if (request.json)
+      printCatalogueJson(stdout, checkCatalogue());
+    else
+      printCatalogue(stdout, checkCatalogue());
     return 0;
   }
   if (request.modulePath.empty()) return usage("no module named");
@@ -88,5 +101,7 @@ int main(int argc, char** argv) {
   for (const std::string& name : unknown)
     std::fprintf(stderr, "stripehost check: no check or group named '%s' (see --list)\n", name.c_str());
   if (!unknown.empty()) return 2;
-  return runCheckSession(request, checks, CheckProgram{runningProgramPath(), {}});
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%.17g", request.speedLimit);
+  return runCheckSession(request, checks, CheckProgram{runningProgramPath(), {"--speed-limit", limit}});
 }

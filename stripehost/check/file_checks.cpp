@@ -12,8 +12,14 @@ void loadsWithEverySymbolBound(CheckContext& context) {
   std::string error;
   if (!library.open(context.modulePath(), error))
     failCheck("opening the file with RTLD_NOW", "every symbol bound at load", error,
-              "link the module with -Wl,--no-undefined and only against libraries every host has");
+              error.find("undefined symbol") != std::string::npos
+                  ? "link the module with -Wl,--no-undefined and only against libraries every host has"
+                  : "a module is a shared library built for this machine");
 }
+
+// What every check past the file's own needs: the host finds the record and
+// accepts its words. When it does not, those checks are skipped.
+void isAModule(CheckContext& context) { context.module(); }
 
 ModuleFile readOrFail(const CheckContext& context) {
   ModuleFile file;
@@ -133,6 +139,7 @@ std::vector<Check> fileChecks() {
        builtForThisMachine},
       {"file-loads-now", "file", "the file loads with every symbol bound at once (RTLD_NOW, LoadLibrary)",
        loadsWithEverySymbolBound},
+      {"file-is-a-module", "file", "the host finds _mod_descrip and accepts it, as every later check needs", isAModule},
       {"file-exports-one-symbol", "file", "the file exports _mod_descrip and no other symbol", exportsTheRecordAlone},
       {"file-imports-system-only", "file", "a DLL imports only from DLLs that are part of Windows",
        importsOnlySystemLibraries},

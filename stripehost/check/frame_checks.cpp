@@ -37,6 +37,7 @@ void frameSizes(CheckContext& context) {
   ScopedInstance instance(api);
   for (const auto& [width, height] : sizes) {
     const std::string what = "a " + sizeText(width, height) + " frame with the default settings";
+    context.at(what);
     const PlanarImage image = noiseFrame(std::max(width, 0), std::max(height, 0), 11);
     FrameHost frame(image, width, height);
     frame.recordTrace(width <= 0);
@@ -64,6 +65,7 @@ void settingsCorners(CheckContext& context) {
           ScopedInstance instance(api);
           configure(api, instance.get(), settings);
           for (const int32_t height : {1, 2, 3, step, step + 1, 17, 3 * step + 1, 31}) {
+            context.at(framed(settings, 17, height));
             const PlanarImage image = noiseFrame(17, height, static_cast<uint32_t>(height + step));
             FrameHost frame(image);
             frame.run(api, instance.get());
@@ -101,6 +103,7 @@ void unusableSettings(CheckContext& context) {
     else
       loadSettingsRecord(api, instance.get(), SceneRecord(settings));
     for (const int32_t height : {1, 2, 9, 10, 13, 481}) {
+      context.at(framed(settings, 5, height));
       const PlanarImage image = noiseFrame(5, height, static_cast<uint32_t>(height));
       FrameHost frame(image);
       frame.run(api, instance.get());

@@ -3,6 +3,7 @@
 
 #include "catalogue.h"
 #include "check_frames.h"
+#include "process_memory.h"
 #include "settings_record.h"
 
 namespace {
@@ -94,6 +95,46 @@ void manyInstances(CheckContext& context) {
   }
 }
 
+// Hundreds of thousands of instances made and destroyed, a thousand alive
+// at a time: the process holds no more memory after the second half than
+// after the first. The first half also fills any queue in which a checking
+// allocator (valgrind's) holds freed blocks back.
+void destroyFreesTheInstance(CheckContext& context) {
+  const FilterApi& api = context.filter();
+  constexpr int kAlive = 1000;
+  constexpr int kInstances = 400000;  // in each half
+  constexpr uint64_t kAllowedGrowth = 8u << 20;  // a leak of 21 bytes an instance
+  std::vector<FilterInstance> alive(kAlive, nullptr);
+  auto cycle = [&](int instances) {
+    for (int made = 0; made < instances; made += kAlive) {
+      for (FilterInstance& instance : alive) instance = createOrFail(api);
+      for (FilterInstance instance : alive) api.destroy(instance);
+    }
+  };
+  cycle(kInstances);
+  const uint64_t before = heldBytes();
+  if (before == 0) {
+    context.note("not measured: this process's memory tells nothing here (under valgrind, its own leak check "
+                 "covers this)");
+    return;
+  }
+  cycle(kInstances);
+  const uint64_t after = heldBytes();
+  const double growth = static_cast<double>(after) - static_cast<double>(before);
+  char figures[192];
+  std::snprintf(figures, sizeof figures,
+                "%d more instances made and destroyed after as many: %.1f MB held before, %.1f MB after",
+                kInstances, static_cast<double>(before) / 1048576.0, static_cast<double>(after) / 1048576.0);
+  if (growth > static_cast<double>(kAllowedGrowth)) {
+    char came[96];
+    std::snprintf(came, sizeof came, "%.1f MB more, about %.0f bytes an instance", growth / 1048576.0,
+                  growth / kInstances);
+    failCheck(figures, "no more memory than before (at most 8 MB more)", came,
+              "destroy releases everything create took");
+  }
+  context.note(figures);
+}
+
 }  // namespace
 
 std::vector<Check> instanceChecks() {
@@ -106,5 +147,7 @@ std::vector<Check> instanceChecks() {
       {"instance-destroy-null", "instances", "destroy of null does nothing", destroysNull},
       {"instance-many", "instances", "thousands of instances live at once, each its own, and are destroyed",
        manyInstances},
+      {"instance-destroy-frees", "instances",
+       "400000 instances made and destroyed leave the process's memory where it was", destroyFreesTheInstance, 3.0},
   };
 }

@@ -72,17 +72,23 @@ void accept(CheckContext& context) {
     double darkness;
     std::vector<std::string> messages;
     const char* saved;
+    int32_t openResult;  // what openPanel returns for the acceptance: any non-zero value accepts
   };
   const Case cases[] = {
-      {"accepted within the rules", 2, 6, 40.0, {}, "6 3 2 0.6 0"},
+      {"accepted within the rules", 2, 6, 40.0, {}, "6 3 2 0.6 0", 1},
       {"accepted with both rules firing", 6, 4, 150.0, {kDarknessCappedMessage, kThicknessHalvedMessage},
-       "4 3 2 0 0"},
+       "4 3 2 0 0", 1},
+      {"accepted, openPanel returning 2", 2, 6, 40.0, {}, "6 3 2 0.6 0", 2},
+      {"accepted, openPanel returning -1", 2, 6, 40.0, {}, "6 3 2 0.6 0", -1},
   };
   for (const Case& c : cases) {
+    context.at(std::string("a panel ") + c.what);
     ScopedInstance instance(api);
     ScriptedPanel panel;
     panel.set(kPanelLabels[0], c.thickness).set(kPanelLabels[1], c.steps).set(kPanelLabels[3], c.darkness);
-    const PanelSession session = runPanel(context, instance.get(), panel);
+    PanelSetup setup;
+    setup.faults.acceptedResult = c.openResult;
+    const PanelSession session = runPanel(context, instance.get(), panel, setup);
     const std::string what = std::string("a panel ") + c.what;
     expectEqual(what + ": result", int32_t{ActivateOk}, session.result, "a panel that was shown gives ActivateOk");
     if (session.messages != c.messages)
@@ -90,7 +96,8 @@ void accept(CheckContext& context) {
                 "the darkness message comes first, then the thickness warning, each only when its rule fires");
     expectEqual(what + ": panels left", 0, session.livePanels, "destroy the panel before returning");
     expectEqual(what + ": the instance, saved", std::string(c.saved), savedText(api, instance.get()),
-                "write the values back when the user accepts, after the two rules");
+                "write the values back when the user accepts (openPanel returns any non-zero value), after the two "
+                "rules");
   }
 }
 

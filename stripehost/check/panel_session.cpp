@@ -3,15 +3,6 @@
 #include <hostkit/message_log.h>
 #include <hostkit/service_lookup.h>
 
-const char* const kDarknessCappedMessage = "showInfo(Darken Amount can only, be a maximum of 100%)";
-const char* const kThicknessHalvedMessage =
-    "showWarning(Thickness exceeded or equalled step size., Thickness Value adjusted to half step size.)";
-const char* const kNoPanelServiceMessage =
-    "showError(Unable to activate globalLWPanelServices,    Please add plugin lwpanels.p)";
-
-const char* const kPanelLabels[5] = {"Line Thickness:", "Line Steps:", "Soften Line:", "Darkness of lines %:",
-                                     "Boost brightness  %:"};
-
 namespace {
 
 std::string described(const HostMessage& message) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check.h"
+#include <hostkit/known_answers.h>
 #include <hostkit/panel_host.h>
 #include <hostkit/scripted_panel.h>
 
@@ -26,11 +27,3 @@ struct PanelSession {
 // Activates the panel server for instance, answered by panel.
 PanelSession runPanel(CheckContext& context, FilterInstance instance, ScriptedPanel& panel,
                       const PanelSetup& setup = {});
-
-// The messages of the contract, as a session lists them.
-extern const char* const kDarknessCappedMessage;
-extern const char* const kThicknessHalvedMessage;
-extern const char* const kNoPanelServiceMessage;
-
-// Labels of the five controls, in creation order.
-extern const char* const kPanelLabels[5];

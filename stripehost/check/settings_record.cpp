@@ -1,6 +1,8 @@
 #include "settings_record.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "check.h"
 
@@ -25,4 +27,20 @@ void configure(const FilterApi& api, FilterInstance instance, const std::string&
     failCheck("setting up the case by loading " + quoted(text), "save to write it back", quoted(saved),
               "the checks set an instance's settings through load and confirm them through save; "
               "see the settings-text checks");
+}
+
+std::string savedTextAfterLoading(const char* const fields[5], bool& prefixOnly) {
+  const char* const defaults[5] = {"4", "3", "1", "0.75", "0"};
+  std::string expected;
+  prefixOnly = false;
+  for (int field = 0; field < 5; ++field) {
+    const char* text = fields[field] != nullptr ? fields[field] : defaults[field];
+    if (field >= 3 && std::isinf(std::strtod(text, nullptr))) {
+      prefixOnly = true;
+      return expected + " ";
+    }
+    expected += (field == 0 ? "" : " ");
+    expected += text;
+  }
+  return expected;
 }

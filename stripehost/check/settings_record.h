@@ -5,10 +5,8 @@
 #include <string>
 
 #include <hostkit/filter_api.h>
+#include <hostkit/known_answers.h>
 #include <hostkit/scene_record.h>
-
-// The module's defaults as their record text.
-inline constexpr const char* kDefaultSettingsText = "4 3 1 0.75 0";
 
 // The text up to the first zero byte, and what follows it, for a finding:
 // "\"4 3 1 0.75 0\" then 52 zero bytes".
@@ -20,3 +18,9 @@ std::string savedText(const FilterApi& api, FilterInstance instance);
 // Loads text into the instance and confirms through save that the module
 // took it; fails the check otherwise. text must be written as save writes it.
 void configure(const FilterApi& api, FilterInstance instance, const std::string& text);
+
+// What save writes for a fresh instance after a load that set these fields
+// (as in KnownLoad: null keeps the default). How save writes an infinity is
+// the module's own choice: from an infinite field on, nothing is expected,
+// and prefixOnly says that the text is only the saved text's beginning.
+std::string savedTextAfterLoading(const char* const fields[5], bool& prefixOnly);

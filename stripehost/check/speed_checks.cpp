@@ -1,5 +1,6 @@
 // Speed: the module's process over a 3840x2160 frame against a pass-through
-// that makes the same kind of host calls. A figure, never a failure.
+// that makes the same kind of host calls. A ratio above the limit
+// (--speed-limit) fails.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,9 +14,8 @@ constexpr int32_t kWidth = 3840;
 constexpr int32_t kHeight = 2160;
 constexpr int kRuns = 3;
 // The renderer stores blended rows twice and fetches six lines per blend:
-// around twice the host calls of a pass-through. Much above that, the
-// module does work a frame does not need.
-constexpr double kWarnAbove = 4.0;
+// around twice the host calls of a pass-through. Much above that (the
+// default limit is 4), the module does work a frame does not need.
 
 extern "C" void passThrough(FilterInstance, const PixelAccess* access) {
   uint8_t rgb[3];
@@ -57,13 +57,15 @@ void frame4k(CheckContext& context) {
   char figures[160];
   std::snprintf(figures, sizeof figures, "process %.1f ms, pass-through %.1f ms, ratio %.2f (best of %d, 3840x2160)",
                 module * 1e3, baseline * 1e3, ratio, kRuns);
-  if (ratio > kWarnAbove) {
+  const double limit = checkOptions().speedLimit;
+  if (ratio > limit) {
     char bound[64];
-    std::snprintf(bound, sizeof bound, "above %.1f: ", kWarnAbove);
-    context.warn(std::string(bound) + figures);
-  } else {
-    context.note(figures);
+    std::snprintf(bound, sizeof bound, "a ratio of at most %g", limit);
+    failCheck("the defaults over a 3840x2160 frame", bound, figures,
+              "a renderer needs about twice the host calls of a pass-through: look for work a frame does not need "
+              "(or raise --speed-limit on a slow or busy machine)");
   }
+  context.note(figures);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ void shortReads(CheckContext& context) {
   const FilterApi& api = context.filter();
   const std::string text = "6 1 2 0.5 0.25";
   for (const int32_t delivered : {0, 1, 5, 9, 13, 63}) {
+    context.at("a read that delivers " + std::to_string(delivered) + " bytes");
     std::string saved[2];
     for (int round = 0; round < 2; ++round) {
       ScopedInstance instance(api);
@@ -107,6 +108,7 @@ void garbageRecords(CheckContext& context) {
     SceneRecord record(bytes);
     const LoadContext loadContext = record.loadContext();
     const std::string what = "the record " + describeRecord(bytes);
+    context.at(what);
     expectEqual("load's result for " + what, int32_t{0}, api.load(instance.get(), loadContext),
                 "load returns 0 whatever the record holds");
     SceneRecord saved;

@@ -19,6 +19,12 @@
 
 namespace {
 
+std::string exactText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
 std::string joined(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ",") + name;
@@ -39,7 +45,7 @@ int runCheck(const CommandArgs& args) {
   std::vector<std::string> only;
   addModuleOption(app, request.modulePath);
   app.add_option("MODULE", request.modulePath, "the module file, as --module does; give it before --only");
-  app.add_flag("--list", list, "list the checks and their groups, and exit");
+  app.add_flag("--list", list, "list the checks and their groups (as JSON with --json), and exit");
   app.add_option("--only", only, "run only these checks or groups (names from --list; repeat, or separate by commas)")
       ->delimiter(',')
       ->expected(1, INT_MAX);
@@ -47,16 +53,23 @@ int runCheck(const CommandArgs& args) {
   // NaN would pass any comparison-based test and turn the limit off.
   app.add_option("--timeout", request.timeLimitSeconds, "seconds each check may take (the speed check six times that)")
       ->transform(realNumberIn(0.001, 86400));
+  app.add_option("--speed-limit", request.speedLimit,
+                 "the largest ratio of the module's process to a pass-through over a 3840x2160 frame that passes")
+      ->transform(realNumberIn(0.001, 1000000));
   app.add_option("--checker", checkerPath,
                  "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
   // The check's own process: stripehost check --run-one-check NAME MODULE.
   app.add_option(kRunOneCheck, oneCheck)->group("");
 
   if (const int exitCode = parseCommandLine(app, args); exitCode >= 0) return exitCode;
+  checkOptions().speedLimit = request.speedLimit;
   if (!oneCheck.empty()) runOneCheckHere(oneCheck, request.modulePath);
 
   if (list) {
-    printCatalogue(stdout, checkCatalogue());
+    if (request.json)
+      printCatalogueJson(stdout, checkCatalogue());
+    else
+      printCatalogue(stdout, checkCatalogue());
     return 0;
   }
   std::vector<std::string> unknown;
@@ -71,10 +84,13 @@ int runCheck(const CommandArgs& args) {
     return 2;
   }
   if (isWindowsModule(request.modulePath)) {
-    std::vector<std::string> words{"--timeout", std::to_string(request.timeLimitSeconds)};
+    std::vector<std::string> words{"--timeout", std::to_string(request.timeLimitSeconds), "--speed-limit",
+                                   exactText(request.speedLimit)};
     if (request.json) words.push_back("--json");
     if (!only.empty()) words.insert(words.end(), {"--only", joined(only)});
     return runWindowsChecker("check", request.modulePath, checkerPath, words);
   }
-  return runCheckSession(request, checks, CheckProgram{runningProgramPath(), {"check"}});
+  // The check's process is told the limit too.
+  return runCheckSession(request, checks,
+                         CheckProgram{runningProgramPath(), {"check", "--speed-limit", exactText(request.speedLimit)}});
 }

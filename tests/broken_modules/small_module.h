@@ -1,11 +1,15 @@
 /* A small module written from the host contract alone, to be broken on
  * purpose: each file of this folder defines one fault and includes this.
  * It keeps the contract's shape (record, servers, eight slots, a 64-byte
- * text record, a band renderer without blends) and nothing more. */
+ * text record, a band renderer without blends, the options panel with its
+ * conversions and rules) and nothing more. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <abi/host_services.h>
+#include <abi/panel_service.h>
 
 #if defined(_WIN32)
 #define EXPORTED __declspec(dllexport)
@@ -21,6 +25,39 @@
 #endif
 #ifndef REFUSES_THIN_BANDS
 #define REFUSES_THIN_BANDS 1
+#endif
+/* The row a pixel is stored in, as the counter holds it. */
+#ifndef ROW_INDEX
+#define ROW_INDEX(y) (y)
+#endif
+/* How often each pixel is stored: more than once makes the renderer slow
+ * in step with the host. */
+#ifndef STORES_PER_PIXEL
+#define STORES_PER_PIXEL 1
+#endif
+/* The panel's conversions and its halving of the step. */
+#ifndef SHOWN_DARKNESS
+#define SHOWN_DARKNESS(f) (100.0 - (f)*100.0)
+#endif
+#ifndef STORED_DARKNESS
+#define STORED_DARKNESS(d) ((100.0 - (d)) * 0.01)
+#endif
+#ifndef SHOWN_BOOST
+#define SHOWN_BOOST(f) ((f)*100.0)
+#endif
+#ifndef STORED_BOOST
+#define STORED_BOOST(b) ((b)*0.01)
+#endif
+/* Whether openPanel's result means the user accepted. */
+#ifndef ACCEPTED
+#define ACCEPTED(result) ((result) != 0)
+#endif
+/* What the panel returns when the service loses a control. */
+#ifndef LOST_CONTROL_RESULT
+#define LOST_CONTROL_RESULT ActivateBadService
+#endif
+#ifndef HALF_STEP
+#define HALF_STEP(step) ((step) / 2)
 #endif
 
 typedef struct {
@@ -52,7 +89,9 @@ static void destroy(void* instance) {
 #ifdef DESTROY_NULL_CRASHES
   *(volatile int32_t*)instance = 0;
 #endif
+#ifndef DESTROY_FREES_NOTHING
   free(instance);
+#endif
 }
 
 static int32_t copy(void* from, void* to) {
@@ -86,12 +125,18 @@ static void storeRow(const Access* a, int32_t y, double factor, double boost) {
     const int v[3] = {(int)(r[x] * factor), (int)(g[x] * factor), (int)(b[x] * factor)};
     const uint8_t rgb[3] = {clamp(v[0] + (int)(v[0] * boost)), clamp(v[1] + (int)(v[1] * boost)),
                             clamp(v[2] + (int)(v[2] * boost))};
-    a->storePixel(x, y, rgb);
+    for (int store = 0; store < STORES_PER_PIXEL; ++store) a->storePixel(x, ROW_INDEX(y), rgb);
   }
 }
 
 static void process(void* instance, const Access* a) {
   const Settings* s = instance;
+#ifdef CRASHES_ON_WIDE_FRAMES
+  if (a->width > 65535) *(volatile int32_t*)NULL = 0;
+#endif
+#ifdef PRINTS_ON_STDOUT
+  printf("filtering a %dx%d frame\n", a->width, a->height);
+#endif
   if (s->step < 1 || (REFUSES_THIN_BANDS && s->thickness < 1)) {
     for (int32_t y = 0; y < a->height; ++y) storeRow(a, y, 1.0, s->boost);
     return;
@@ -130,9 +175,59 @@ static int32_t activateFilter(int32_t version, void* lookup, void* local, void* 
   return 0;
 }
 
-static int32_t activatePanel(int32_t version, void* lookup, void* local, void* data) {
-  (void)version, (void)lookup, (void)local, (void)data;
-  return 0;
+static const char* const softenItems[] = {"(None)", "Above", "Below", "Both", NULL};
+static const char* const labels[5] = {"Line Thickness:", "Line Steps:", "Soften Line:", "Darkness of lines %:",
+                                      "Boost brightness  %:"};
+
+static int32_t activatePanel(int32_t version, LookupService lookup, void* local, void* data) {
+  (void)version, (void)data;
+  Settings* s = local;
+  const MessageService* messages = lookup("Info Messages", 0);
+  if (messages == NULL) return ActivateBadService;
+  const PanelService* service = lookup("LWPanelServices", 0);
+  if (service == NULL) {
+    messages->showError("Unable to activate globalLWPanelServices", "   Please add plugin lwpanels.p");
+    return ActivateBadService;
+  }
+  PanelHandle panel = service->createPanel("Qel Stripewash Filter", 0);
+  if (panel == NULL) return ActivateBadService;
+  for (int i = 0; i < 5; ++i) {
+    ControlDescriptor descriptor = {i < 2 ? DescNum : i == 2 ? DescChoice : DescFloat, i == 2 ? softenItems : NULL, 0};
+    service->addControl(panel, i < 2 ? CONTROL_NUMBER : i == 2 ? CONTROL_CHOICE : CONTROL_REAL, &descriptor, labels[i]);
+  }
+  int32_t whole[3] = {s->thickness, s->step, s->mode};
+  double real[2] = {SHOWN_DARKNESS(s->dark), SHOWN_BOOST(s->boost)};
+  PanelValue wholeValue = {ValueInteger}, realValue = {ValueReal};
+  PanelControl* control = NULL;
+  for (int i = 0; i < 5; ++i) {
+    if ((control = service->nextControl(panel, control)) == NULL) break;
+    wholeValue.intValue = i < 3 ? whole[i] : 0;
+    realValue.realValue = i < 3 ? 0.0 : real[i - 3];
+    control->setValue(control, AttrValue, i < 3 ? &wholeValue : &realValue);
+  }
+  if (control != NULL && ACCEPTED(service->openPanel(panel, PANEL_OPEN_FLAGS))) {
+    control = NULL;
+    for (int i = 0; i < 5; ++i) {
+      if ((control = service->nextControl(panel, control)) == NULL) break;
+      control->getValue(control, AttrValue, i < 3 ? &wholeValue : &realValue);
+      if (i < 3) whole[i] = wholeValue.intValue;
+      else real[i - 3] = realValue.realValue;
+    }
+    if (control != NULL) {
+      if (real[0] > 100.0) {
+        real[0] = 100.0;
+        messages->showInfo("Darken Amount can only", "be a maximum of 100%");
+      }
+      Settings accepted = {whole[1], whole[2], whole[0], STORED_DARKNESS(real[0]), STORED_BOOST(real[1])};
+      if (accepted.thickness >= accepted.step) {
+        accepted.thickness = HALF_STEP(accepted.step);
+        messages->showWarning("Thickness exceeded or equalled step size.", "Thickness Value adjusted to half step size.");
+      }
+      *s = accepted;
+    }
+  }
+  service->destroyPanel(panel);
+  return control == NULL ? LOST_CONTROL_RESULT : ActivateOk;
 }
 
 static int32_t startup(void) { return 4; }

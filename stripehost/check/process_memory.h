@@ -1,0 +1,10 @@
+// How much memory this process holds, for checks that look for leaks.
+#pragma once
+
+#include <cstdint>
+
+// The heap bytes in use where the allocator counts them (a host built with
+// AddressSanitizer, whose quarantine keeps freed blocks resident), else the
+// resident bytes; 0 when they tell nothing (no such figure, or a run under
+// valgrind).
+uint64_t heldBytes();
