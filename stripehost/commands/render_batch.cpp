@@ -13,6 +13,7 @@
 #include "memory_budget.h"
 #include <stripehost/image/png_file.h>
 #include <stripehost/terminal/progress_bar.h>
+#include "worker_instances.h"
 
 namespace {
 
@@ -160,27 +161,6 @@ void work(const FilterApi& api, FilterInstance instance, BatchState& batch) {
   }
   batch.addTimes(times);
 }
-
-// One instance per worker, each a copy of the configured one.
-class WorkerInstances {
- public:
-  WorkerInstances(const FilterApi& api, FilterInstance configured, unsigned count) : api_(api) {
-    for (unsigned i = 0; i < count; ++i) {
-      const FilterInstance instance = api.create();
-      if (instance == nullptr) break;
-      instances_.push_back(instance);
-      api.copy(configured, instance);
-    }
-  }
-  ~WorkerInstances() {
-    for (FilterInstance instance : instances_) api_.destroy(instance);
-  }
-  const std::vector<FilterInstance>& get() const { return instances_; }
-
- private:
-  const FilterApi& api_;
-  std::vector<FilterInstance> instances_;
-};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "bandless_settings.h"
 #include "command_line.h"
+#include "configured_instance.h"
 #include "number_options.h"
 #include "windows_checker.h"
 #include <stripehost/image/atomic_file.h>
@@ -22,7 +23,6 @@
 #include <stripehost/image/png_file.h>
 #include "memory_budget.h"
 #include "render_batch.h"
-#include <stripehost/image/settings_file.h>
 
 namespace {
 
@@ -122,30 +122,6 @@ bool prepareFolder(const std::string& folder, std::string& error) {
   return false;
 }
 
-bool loadSettings(const FilterApi& api, FilterInstance instance, const std::string& path, std::string& error) {
-  SceneRecord::Bytes record{};
-  switch (readSettingsFile(path, record, error)) {
-    case SettingsFileRead::Loaded: loadSettingsRecord(api, instance, SceneRecord(record)); return true;
-    case SettingsFileRead::Missing: error = path + ": no such settings file"; return false;
-    case SettingsFileRead::Failed: error = path + ": " + error; return false;
-  }
-  return false;
-}
-
-// The values go through the module's own panel, so its rules and messages
-// apply as they do for a person.
-bool enterPanelValues(const FilterModule& module, FilterInstance instance, HostSession& session,
-                      const ScriptedPanel& panel, std::string& error) {
-  switch (session.editSettings(module.module(), instance, error)) {
-    case PanelOutcome::Accepted: break;
-    case PanelOutcome::Cancelled: error = "the options panel was cancelled"; return false;
-    case PanelOutcome::Failed: return false;
-  }
-  if (panel.problems().empty()) return true;
-  error = "the options panel did not take every value: " + panel.problems().front();
-  return false;
-}
-
 }  // namespace
 
 int runRender(const CommandArgs& args) {
@@ -236,11 +212,7 @@ int runRender(const CommandArgs& args) {
     std::fprintf(stderr, "stripehost render: the module's create gave no instance\n");
     return kCannotStart;
   }
-  if (!settingsPath.empty() && !loadSettings(api, configured.get(), settingsPath, error)) {
-    std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
-    return kCannotStart;
-  }
-  if (values.any() && !enterPanelValues(*module, configured.get(), session, panel, error)) {
+  if (!configureInstance(*module, configured.get(), session, panel, settingsPath, values, error)) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
   }
