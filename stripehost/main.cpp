@@ -21,6 +21,8 @@ struct Command {
 const Command kCommands[] = {
     {"demo", runDemo, "filter a built-in test frame and write stripewash-demo.png", true},
     {"render", runRender, "filter PNG images or a frame sequence", true},
+    // Stops after the frame being written, so the next program gets whole frames.
+    {"stream", runStream, "filter raw video frames from standard input to standard output", false},
     {"panel", runPanel, "edit a settings file in the module's options panel", true},
     {"info", runInfo, "show the module record, its servers and default settings", false},
     {"check", runCheck, "validate a module file against the host contract", false},

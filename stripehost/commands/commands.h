@@ -13,3 +13,4 @@ int runPanel(const CommandArgs& args);
 int runInfo(const CommandArgs& args);
 int runCheck(const CommandArgs& args);
 int runPreview(const CommandArgs& args);
+int runStream(const CommandArgs& args);

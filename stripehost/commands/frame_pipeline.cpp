@@ -1,0 +1,253 @@
+#include "frame_pipeline.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Frames in memory at once: one per worker, one being read, one being
+// written, and two to spare so a slow frame does not stall every worker.
+size_t framesInFlight(unsigned workers) { return size_t{workers} + 4; }
+
+// Pipes hold 64 KiB by default; a larger one means fewer, longer reads and
+// writes. Not a pipe, or not allowed: the default stays.
+void enlargePipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+  (void)fd;
+#endif
+}
+
+std::string frameName(uint64_t index) { return "frame " + std::to_string(index + 1); }
+
+class Pipeline {
+ public:
+  Pipeline(const PipelineOptions& options, const FrameWork& work) : options_(options), work_(work) {
+    for (size_t i = 0; i < framesInFlight(options.workers); ++i) {
+      buffers_.emplace_back(new uint8_t[options.frameBytes]);
+      free_.push_back(buffers_.back().get());
+    }
+    if (pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe_[0] = stopPipe_[1] = -1;
+  }
+
+  ~Pipeline() {
+    for (int fd : stopPipe_)
+      if (fd >= 0) close(fd);
+  }
+
+  PipelineEnd run() {
+    enlargePipe(options_.input);
+    enlargePipe(options_.output);
+    std::vector<std::thread> threads;
+    threads.emplace_back(&Pipeline::readFrames, this);
+    for (unsigned worker = 0; worker < options_.workers; ++worker) threads.emplace_back(&Pipeline::filterFrames, this, worker);
+    PipelineEnd end = writeFrames();
+    stop();
+    for (std::thread& thread : threads) thread.join();
+    return end;
+  }
+
+ private:
+  struct Filtered {
+    uint8_t* frame;
+    bool ok;
+    std::string error;
+  };
+
+  enum class Read { Whole, Ended, Stopped };
+
+  // Tells every thread to finish, the reader even inside a blocked read.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    if (stopPipe_[1] >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t ignored = write(stopPipe_[1], &byte, 1);
+    }
+    changed_.notify_all();
+  }
+
+  bool stopRequested() {
+    pollfd fds[2] = {{options_.stopStream, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    return poll(fds, 2, 0) > 0;
+  }
+
+  // Fills frame from the input; a short end leaves got below frameBytes.
+  Read readFrame(uint8_t* frame, size_t& got) {
+    got = 0;
+    while (got < options_.frameBytes) {
+      pollfd fds[3] = {{options_.input, POLLIN, 0}, {options_.stopStream, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+      if (poll(fds, 3, -1) < 0) {
+        if (errno == EINTR) continue;
+        readError_ = std::string("cannot wait for standard input: ") + std::strerror(errno);
+        return Read::Ended;
+      }
+      if (fds[1].revents != 0 || fds[2].revents != 0) return Read::Stopped;
+      const ssize_t count = read(options_.input, frame + got, options_.frameBytes - got);
+      if (count > 0) {
+        got += static_cast<size_t>(count);
+      } else if (count == 0) {
+        return Read::Ended;
+      } else if (errno != EINTR && errno != EAGAIN) {
+        readError_ = std::string("cannot read standard input: ") + std::strerror(errno);
+        return Read::Ended;
+      }
+    }
+    return Read::Whole;
+  }
+
+  void readFrames() {
+    for (uint64_t index = 0;; ++index) {
+      uint8_t* frame = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
+        if (stopping_) break;
+        frame = free_.back();
+        free_.pop_back();
+      }
+      size_t got = 0;
+      const Read read = readFrame(frame, got);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (read == Read::Whole) {
+        queued_.push_back({index, frame});
+        ++framesRead_;
+      } else {
+        free_.push_back(frame);
+        if (read == Read::Ended && readError_.empty() && got > 0) {
+          shortFrame_ = "the input ends inside " + frameName(index) + ": " +
+                        std::to_string(options_.frameBytes - got) + " bytes missing (" + std::to_string(got) + " of " +
+                        std::to_string(options_.frameBytes) + " read)";
+        }
+        readerDone_ = true;
+        break;
+      }
+      changed_.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    readerDone_ = true;
+    changed_.notify_all();
+  }
+
+  void filterFrames(unsigned worker) {
+    for (;;) {
+      std::pair<uint64_t, uint8_t*> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || !queued_.empty() || readerDone_; });
+        if (stopping_ || queued_.empty()) return;
+        job = queued_.front();
+        queued_.pop_front();
+      }
+      Filtered filtered{job.second, false, {}};
+      try {
+        filtered.ok = work_(worker, job.second, filtered.error);
+      } catch (const std::bad_alloc&) {
+        filtered.error = "out of memory";
+      } catch (const std::exception& error) {
+        filtered.error = error.what();
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      filteredFrames_.emplace(job.first, std::move(filtered));
+      changed_.notify_all();
+    }
+  }
+
+  // Whole frames out, in order, on the calling thread.
+  PipelineEnd writeFrames() {
+    PipelineEnd end;
+    for (uint64_t next = 0;; ++next) {
+      Filtered filtered;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return filteredFrames_.count(next) != 0 || (readerDone_ && framesRead_ == next); });
+        const auto found = filteredFrames_.find(next);
+        if (found == filteredFrames_.end()) {
+          if (stopRequested()) {
+            end.kind = PipelineEnd::Interrupted;
+          } else if (!readError_.empty()) {
+            end.kind = PipelineEnd::ReadFailed;
+            end.error = readError_;
+          } else if (!shortFrame_.empty()) {
+            end.kind = PipelineEnd::ShortFrame;
+            end.error = shortFrame_;
+          }
+          return end;
+        }
+        filtered = std::move(found->second);
+        filteredFrames_.erase(found);
+      }
+      if (stopRequested()) {
+        end.kind = PipelineEnd::Interrupted;
+        return end;
+      }
+      if (!filtered.ok) {
+        end.kind = PipelineEnd::FrameFailed;
+        end.error = frameName(next) + ": " + filtered.error;
+        return end;
+      }
+      if (!writeFrame(filtered.frame, end)) return end;
+      ++end.framesWritten;
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(filtered.frame);
+      changed_.notify_all();
+    }
+  }
+
+  bool writeFrame(const uint8_t* frame, PipelineEnd& end) {
+    size_t done = 0;
+    while (done < options_.frameBytes) {
+      const ssize_t count = write(options_.output, frame + done, options_.frameBytes - done);
+      if (count >= 0) {
+        done += static_cast<size_t>(count);
+      } else if (errno == EPIPE) {
+        end.kind = PipelineEnd::OutputClosed;
+        return false;
+      } else if (errno != EINTR && errno != EAGAIN) {
+        end.kind = PipelineEnd::WriteFailed;
+        end.error = std::string("cannot write standard output: ") + std::strerror(errno);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const PipelineOptions& options_;
+  const FrameWork& work_;
+  std::vector<std::unique_ptr<uint8_t[]>> buffers_;
+  int stopPipe_[2];
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopping_ = false;
+  std::vector<uint8_t*> free_;
+  std::deque<std::pair<uint64_t, uint8_t*>> queued_;
+  std::map<uint64_t, Filtered> filteredFrames_;
+  uint64_t framesRead_ = 0;
+  bool readerDone_ = false;
+  std::string readError_;   // set by the reader before readerDone_
+  std::string shortFrame_;  // likewise
+};
+
+}  // namespace
+
+PipelineEnd runFramePipeline(const PipelineOptions& options, const FrameWork& work) {
+  Pipeline pipeline(options, work);
+  return pipeline.run();
+}

@@ -1,0 +1,143 @@
+// stripehost stream: raw video frames from standard input through the
+// module, in order, to standard output, so the filter sits in an ffmpeg
+// pipeline without a PNG on either side.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "command_line.h"
+#include "configured_instance.h"
+#include "frame_pipeline.h"
+#include <hostkit/filter_module.h>
+#include <hostkit/host_session.h>
+#include <hostkit/interleaved_frame_host.h>
+#include "interrupt_request.h"
+#include "panel_options.h"
+#include <stripehost/image/png_file.h>
+#include "worker_instances.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+
+struct FrameSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// "WxH", each side a plain positive number, the frame no larger than
+// render takes.
+std::string parseSize(const std::string& text, FrameSize& size) {
+  const size_t cross = text.find('x');
+  const auto side = [](const std::string& digits, int32_t& value) {
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = static_cast<int32_t>(std::stol(digits));
+    return value > 0;
+  };
+  if (cross == std::string::npos || !side(text.substr(0, cross), size.width) ||
+      !side(text.substr(cross + 1), size.height))
+    return "not a frame size WIDTHxHEIGHT of positive whole numbers: " + text;
+  if (static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) > kDefaultMaxPixels)
+    return "a frame of " + text + " has more than " + std::to_string(kDefaultMaxPixels) + " pixels";
+  return "";
+}
+
+[[noreturn]] void endByBrokenPipe() {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);
+}
+
+}  // namespace
+
+int runStream(const CommandArgs& args) {
+  CLI::App app("Filters raw video frames from standard input to standard output, in order: 8-bit RGB\n"
+               "(ffmpeg's -f rawvideo -pix_fmt rgb24) or RGBA with alpha passed through. Settings come\n"
+               "from --settings, then from the value options, which are entered in the module's own\n"
+               "options panel.\n\n"
+               "Exit status: 0 when every frame was written; 1 when the input ends inside a frame (after\n"
+               "every whole frame), cannot be read or a frame fails; 2 for a usage error. A closed\n"
+               "output ends the run quietly by SIGPIPE; SIGINT or SIGTERM stop it after the frame\n"
+               "being written, and it then ends by that signal.",
+               "stripehost stream");
+  std::string modulePath;
+  FrameSize size;
+  std::string format = "rgb24";
+  std::string settingsPath;
+  unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  addModuleOption(app, modulePath);
+  app.add_option("--size", "frame size in pixels, WIDTHxHEIGHT")
+      ->required()
+      ->type_name("WxH")
+      ->check(CLI::Validator([&size](std::string& text) { return parseSize(text, size); }, "WxH"));
+  app.add_option("--format", format, "pixel format of the frames in and out")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"rgb24", "rgba"}));
+  app.add_option("--settings", settingsPath, "settings file to load (as written by 'stripehost panel')");
+  app.add_option("-j,--jobs", workers, "frames filtered at once")->capture_default_str()->check(CLI::Range(1u, 256u));
+  PanelOptions values;
+  addPanelValueOptions(app, values);
+  if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
+  if (isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "stripehost stream: standard output is a terminal; send the frames to a pipe or a file\n");
+    return 2;
+  }
+
+  ScriptedPanel panel;
+  answerPanel(values, panel);
+  HostSession session(panel);
+  std::string error;
+  const auto module = FilterModule::open(modulePath, session.lookup(), error);
+  if (!module) {
+    std::fprintf(stderr, "stripehost stream: %s\n", error.c_str());
+    return kFailed;
+  }
+  const FilterApi& api = module->api();
+  ScopedInstance configured(api);
+  if (configured.get() == nullptr) {
+    std::fprintf(stderr, "stripehost stream: the module's create gave no instance\n");
+    return kFailed;
+  }
+  if (!configureInstance(*module, configured.get(), session, panel, settingsPath, values, error)) {
+    std::fprintf(stderr, "stripehost stream: %s\n", error.c_str());
+    return kFailed;
+  }
+
+  const int channels = format == "rgba" ? 4 : 3;
+  // A closed output shows as EPIPE from write, ended below.
+  std::signal(SIGPIPE, SIG_IGN);
+  const InterruptRequest interrupt;
+  PipelineEnd end;
+  {
+    WorkerInstances instances(api, configured.get(), workers);
+    if (instances.get().empty()) {
+      std::fprintf(stderr, "stripehost stream: the module's create gave no instance\n");
+      return kFailed;
+    }
+    std::vector<std::unique_ptr<InterleavedFrameHost>> hosts;
+    for (size_t i = 0; i < instances.get().size(); ++i)
+      hosts.push_back(std::make_unique<InterleavedFrameHost>(size.width, size.height, channels));
+    const FrameWork filter = [&](unsigned worker, uint8_t* frame, std::string& why) {
+      return hosts[worker]->filter(api, instances.get()[worker], frame, why);
+    };
+    end = runFramePipeline({STDIN_FILENO, STDOUT_FILENO, hosts.front()->frameBytes(),
+                            static_cast<unsigned>(instances.get().size()), interrupt.pollFd()},
+                           filter);
+  }  // the workers' instances released before the process ends
+  switch (end.kind) {
+    case PipelineEnd::Finished: return 0;
+    case PipelineEnd::OutputClosed: endByBrokenPipe();
+    case PipelineEnd::Interrupted: interrupt.endBySignal();
+    case PipelineEnd::ShortFrame:
+    case PipelineEnd::ReadFailed:
+    case PipelineEnd::FrameFailed:
+    case PipelineEnd::WriteFailed:
+      std::fprintf(stderr, "stripehost stream: %s (%llu frames written)\n", end.error.c_str(),
+                   static_cast<unsigned long long>(end.framesWritten));
+      break;
+  }
+  return kFailed;
+}
