@@ -15,7 +15,7 @@ test_packages=(
   clang libclang-rt-14-dev file binutils
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-  valgrind tmux python3 strace imagemagick
+  valgrind tmux python3 strace imagemagick ffmpeg
   chromium nodejs
 )
 # Some builds of nodejs bring npm along; Debian's own npm is a package apart.

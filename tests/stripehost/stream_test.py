@@ -1,0 +1,276 @@
+"""stripehost stream end to end: raw frames that ffmpeg makes go through the
+built program in a pipeline, and come out as render makes them of the same
+frames written as PNG files; the ways a run can end, as a table."""
+import argparse
+import os
+import pty
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_tool  # noqa: E402
+
+STRIPEHOST = None
+BROKEN_MODULE = None
+
+SETTINGS = {
+    "defaults": [],
+    "panel values": ["--steps", "3", "--thickness", "1", "--soften", "below", "--darkness", "40", "--boost", "12"],
+}
+
+
+def ffmpeg_frames(width, height, count):
+    """count frames of ffmpeg's own test clip as raw 8-bit RGB, cropped from
+    the next even size so odd sizes keep every row and column."""
+    even_w, even_h = width + width % 2, height + height % 2
+    return subprocess.run(
+        ["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", f"testsrc2=size={even_w}x{even_h}:rate=25",
+         "-vf", f"format=rgb24,crop={width}:{height}:0:0", "-frames:v", str(count),
+         "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+        check=True, capture_output=True, timeout=60).stdout
+
+
+def with_alpha(rgb, width, height):
+    """RGBA frames from RGB ones, alpha a pattern that differs per pixel."""
+    out = bytearray()
+    for at in range(len(rgb) // 3):
+        x = at % width
+        y = (at // width) % height
+        out += rgb[3 * at:3 * at + 3] + bytes([(x * 7 + y * 13 + at // (width * height)) & 0xFF])
+    return bytes(out)
+
+
+def stream(*options, stdin=b"", **kwargs):
+    return subprocess.run([STRIPEHOST, "stream", *options], input=stdin, capture_output=True, timeout=120, **kwargs)
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.folder = self._folder.name
+
+    def tearDown(self):
+        self._folder.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def render(self, frames, width, height, channels, options):
+        """Each frame through 'stripehost render' as a PNG file; the filtered
+        frames back as raw bytes, and render's standard error."""
+        size = width * height * channels
+        names = []
+        for index in range(len(frames) // size):
+            frame = frames[index * size:(index + 1) * size]
+            rows = [frame[y * width * channels:(y + 1) * width * channels] for y in range(height)]
+            names.append(self.path(f"frame_{index + 1:03d}.png"))
+            png_tool.write(names[-1], width, height, rows, colour_type=2 if channels == 3 else 6)
+        result = subprocess.run([STRIPEHOST, "render", *names, "-o", self.path("rendered"), *options],
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = bytearray()
+        for name in names:
+            _, _, read_channels, rows = png_tool.read(os.path.join(self.path("rendered"), os.path.basename(name)))
+            self.assertEqual(read_channels, channels)
+            out += bytes(value for row in rows for pixel in row for value in pixel)
+        return bytes(out), result.stderr
+
+
+class SameAsRender(Folder):
+    def test_ffmpeg_pipeline_matches_render_frame_for_frame(self):
+        cases = [  # width, height, frames, format, workers
+            (67, 43, 7, "rgb24", "3"),
+            (1, 29, 5, "rgb24", "8"),
+            (31, 1, 4, "rgba", "2"),
+            (45, 37, 9, "rgba", "16"),
+            (64, 48, 3, "rgb24", "1"),
+        ]
+        for width, height, count, pixel_format, workers in cases:
+            for settings, options in SETTINGS.items():
+                with self.subTest(size=f"{width}x{height}", format=pixel_format, workers=workers, settings=settings):
+                    frames = ffmpeg_frames(width, height, count)
+                    channels = 3
+                    if pixel_format == "rgba":
+                        frames, channels = with_alpha(frames, width, height), 4
+                    self.assertEqual(len(frames), width * height * channels * count)
+                    result = stream("--size", f"{width}x{height}", "--format", pixel_format, "-j", workers, *options,
+                                    stdin=frames)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    expected, _ = self.render(frames, width, height, channels, options)
+                    self.assertEqual(len(result.stdout), len(expected))
+                    self.assertTrue(result.stdout == expected, "stream's frames differ from render's")
+                    self.assertNotEqual(result.stdout, frames)
+
+    def test_panel_messages_are_render_s(self):
+        options = ["--darkness", "150", "--thickness", "9"]
+        frames = ffmpeg_frames(8, 12, 2)
+        result = stream("--size", "8x12", *options, stdin=frames)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        expected, render_messages = self.render(frames, 8, 12, 3, options)
+        self.assertEqual(result.stdout, expected)
+        self.assertIn(b"Darken Amount can only", result.stderr)
+        self.assertEqual(result.stderr, render_messages)
+
+    def test_settings_file_is_loaded(self):
+        settings = self.path("scene.settings")
+        made = subprocess.run([STRIPEHOST, "panel", settings, "--steps", "2", "--thickness", "1"],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        frames = ffmpeg_frames(10, 9, 2)
+        result = stream("--size", "10x9", "--settings", settings, stdin=frames)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, self.render(frames, 10, 9, 3, ["--settings", settings])[0])
+
+
+class ReadmePipeline(Folder):
+    def test_video_and_audio_survive_the_pipeline(self):
+        source, filtered, final = self.path("in.mp4"), self.path("out.mp4"), self.path("with-audio.mp4")
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25",
+                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "1",
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", source], check=True, timeout=60)
+        pipeline = (f"ffmpeg -nostdin -v error -i {source} -f rawvideo -pix_fmt rgb24 - "
+                    f"| {STRIPEHOST} stream --size 96x64 "
+                    f"| ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -r 25 -i - -c:v libx264 {filtered}")
+        subprocess.run(["bash", "-o", "pipefail", "-c", pipeline], check=True, timeout=120)
+        self.assertEqual(self.streams(filtered), ["video"])
+        self.assertEqual(self.frame_count(filtered), 25)
+        with_audio = (f"ffmpeg -nostdin -v error -i {source} -f rawvideo -pix_fmt rgb24 - "
+                      f"| {STRIPEHOST} stream --size 96x64 "
+                      f"| ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -r 25 -i - -i {source} "
+                      f"-map 0:v -map 1:a -c:v libx264 -c:a copy -shortest {final}")
+        subprocess.run(["bash", "-o", "pipefail", "-c", with_audio], check=True, timeout=120)
+        self.assertEqual(sorted(self.streams(final)), ["audio", "video"])
+        self.assertEqual(self.frame_count(final), 25)
+
+    @staticmethod
+    def streams(path):
+        return subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path],
+                              check=True, capture_output=True, text=True).stdout.split()
+
+    @staticmethod
+    def frame_count(path):
+        return int(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
+                                   "stream=nb_read_frames", "-of", "csv=p=0", path],
+                                  check=True, capture_output=True, text=True).stdout)
+
+
+class Endings(Folder):
+    WIDTH, HEIGHT = 13, 11
+    FRAME = WIDTH * HEIGHT * 3
+
+    def test_bad_sizes_are_usage_errors(self):
+        cases = {
+            "missing": [],
+            "no height": ["--size", "13"],
+            "no width": ["--size", "x11"],
+            "zero width": ["--size", "0x11"],
+            "zero height": ["--size", "13x0"],
+            "negative": ["--size", "-13x11"],
+            "three sides": ["--size", "13x11x2"],
+            "words": ["--size", "widexhigh"],
+            "spaces": ["--size", " 13x11"],
+            "past 32 bits": ["--size", "99999999999x2"],
+            "too many pixels": ["--size", "100000x100000"],
+        }
+        for case, options in cases.items():
+            with self.subTest(case):
+                result = stream(*options, stdin=bytes(self.FRAME))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(b"--size", result.stderr)
+                self.assertEqual(result.stdout, b"")
+
+    def test_input_endings(self):
+        frames = ffmpeg_frames(self.WIDTH, self.HEIGHT, 3)
+        whole = stream("--size", f"{self.WIDTH}x{self.HEIGHT}", "-j", "2", stdin=frames).stdout
+        cases = [  # name, input bytes, status, frames written, words on stderr
+            ("empty", b"", 0, 0, []),
+            ("whole frames", frames, 0, 3, []),
+            ("short last frame", frames[:2 * self.FRAME + 100], 1, 2,
+             [b"frame 3", f"{self.FRAME - 100} bytes missing".encode()]),
+            ("short first frame", frames[:1], 1, 0, [b"frame 1", f"{self.FRAME - 1} bytes missing".encode()]),
+        ]
+        for name, data, status, written, words in cases:
+            with self.subTest(name):
+                result = stream("--size", f"{self.WIDTH}x{self.HEIGHT}", "-j", "2", stdin=data)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(result.stdout, whole[:written * self.FRAME])
+                for word in words:
+                    self.assertIn(word, result.stderr)
+                if not words:
+                    self.assertEqual(result.stderr, b"")
+
+    def test_a_module_that_damages_a_frame_stops_the_run_at_that_frame(self):
+        # Its band of 3 rows from row 40 runs past the frame's 42 rows.
+        settings = self.path("thick.settings")
+        with open(settings, "w") as file:
+            file.write("4 0 3 0.75 0")
+        result = stream("--size", "5x42", "--module", BROKEN_MODULE, "--settings", settings,
+                        stdin=bytes(5 * 42 * 3 * 2))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"frame 1: the module made", result.stderr)
+        self.assertIn(b"outside the frame", result.stderr)
+        self.assertEqual(result.stdout, b"")
+
+    def test_closed_output_ends_quietly_by_sigpipe(self):
+        frame = 64 * 48 * 3
+        process = subprocess.Popen([STRIPEHOST, "stream", "--size", "64x48"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        process.stdin.write(bytes(frame) * 2)
+        process.stdin.flush()
+        self.assertEqual(len(process.stdout.read(frame)), frame)
+        process.stdout.close()
+        try:
+            while True:  # more frames, until stripehost stops reading them
+                process.stdin.write(bytes(frame))
+                process.stdin.flush()
+        except BrokenPipeError:
+            pass
+        self.assertEqual(process.wait(timeout=60), -signal.SIGPIPE)
+        self.assertEqual(process.stderr.read(), b"")
+        process.stderr.close()
+        try:
+            process.stdin.close()
+        except BrokenPipeError:
+            pass
+
+    def test_sigint_ends_after_whole_frames(self):
+        frame = 64 * 48 * 3
+        for kind in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal.Signals(kind).name):
+                process = subprocess.Popen([STRIPEHOST, "stream", "--size", "64x48"], stdin=subprocess.PIPE,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                process.stdin.write(bytes(frame) * 2 + bytes(frame // 2))  # then it waits for the rest
+                process.stdin.flush()
+                first = process.stdout.read(2 * frame)
+                process.send_signal(kind)
+                self.assertEqual(process.wait(timeout=60), -kind)
+                rest = process.stdout.read()
+                self.assertEqual(len(first) + len(rest), 2 * frame)
+                self.assertEqual(process.stderr.read(), b"")
+                process.stdin.close()
+                process.stdout.close()
+                process.stderr.close()
+
+    def test_terminal_output_is_refused(self):
+        leader, follower = pty.openpty()
+        try:
+            result = subprocess.run([STRIPEHOST, "stream", "--size", "4x4"], input=bytes(48), stdout=follower,
+                                    stderr=subprocess.PIPE, timeout=60)
+        finally:
+            os.close(follower)
+            os.close(leader)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"standard output is a terminal", result.stderr)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--stripehost", required=True)
+    parser.add_argument("--broken-module", required=True)
+    options, rest = parser.parse_known_args()
+    STRIPEHOST = os.path.abspath(options.stripehost)
+    BROKEN_MODULE = os.path.abspath(options.broken_module)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
