@@ -133,14 +133,14 @@ class ReadmePipeline(Folder):
                         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", source], check=True, timeout=60)
         pipeline = (f"ffmpeg -nostdin -v error -i {source} -f rawvideo -pix_fmt rgb24 - "
                     f"| {STRIPEHOST} stream --size 96x64 "
-                    f"| ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -r 25 -i - -c:v libx264 {filtered}")
+                    f"| ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -r 25 -i - -c:v libx264 -pix_fmt yuv420p {filtered}")
         subprocess.run(["bash", "-o", "pipefail", "-c", pipeline], check=True, timeout=120)
         self.assertEqual(self.streams(filtered), ["video"])
         self.assertEqual(self.frame_count(filtered), 25)
         with_audio = (f"ffmpeg -nostdin -v error -i {source} -f rawvideo -pix_fmt rgb24 - "
                       f"| {STRIPEHOST} stream --size 96x64 "
                       f"| ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -r 25 -i - -i {source} "
-                      f"-map 0:v -map 1:a -c:v libx264 -c:a copy -shortest {final}")
+                      f"-map 0:v -map 1:a -c:v libx264 -pix_fmt yuv420p -c:a copy -shortest {final}")
         subprocess.run(["bash", "-o", "pipefail", "-c", with_audio], check=True, timeout=120)
         self.assertEqual(sorted(self.streams(final)), ["audio", "video"])
         self.assertEqual(self.frame_count(final), 25)
