@@ -16,13 +16,13 @@ InterleavedFrameHost::InterleavedFrameHost(int32_t width, int32_t height, int ch
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       channels_(static_cast<size_t>(channels)),
-      planes_(3 * static_cast<size_t>(width_) * static_cast<size_t>(height_)),
+      planes_(makeFrameBuffer(3 * static_cast<size_t>(width_) * static_cast<size_t>(height_))),
       blankLine_(static_cast<size_t>(width_)),
       rowStored_(static_cast<size_t>(height_)) {}
 
 bool InterleavedFrameHost::filter(const FilterApi& api, FilterInstance instance, uint8_t* frame, std::string& error) {
   const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-  uint8_t* const red = planes_.data();
+  uint8_t* const red = planes_.get();
   uint8_t* const green = red + pixels;
   uint8_t* const blue = green + pixels;
   for (size_t at = 0; at < pixels; ++at) {
@@ -73,7 +73,7 @@ const uint8_t* InterleavedFrameHost::fetchLine(int32_t channel, int32_t y) noexc
   const size_t row = static_cast<size_t>(y) * static_cast<size_t>(frame.width_);
   const size_t plane = static_cast<size_t>(channel - ChannelRed) * static_cast<size_t>(frame.height_) *
                        static_cast<size_t>(frame.width_);
-  return frame.planes_.data() + plane + row;
+  return frame.planes_.get() + plane + row;
 }
 
 void InterleavedFrameHost::storePixel(int32_t x, int32_t y, const uint8_t* rgb) noexcept {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filter_api.h"
+#include "frame_buffer.h"
 
 class InterleavedFrameHost {
  public:
@@ -42,7 +43,7 @@ class InterleavedFrameHost {
   int32_t width_;
   int32_t height_;
   size_t channels_;
-  std::vector<uint8_t> planes_;  // red, green, blue, one after another
+  FrameBuffer planes_;  // red, green, blue, one after another
   std::vector<uint8_t> blankLine_;
   std::vector<uint8_t> rowStored_;
   uint8_t* frame_ = nullptr;

@@ -10,11 +10,12 @@
 #include <deque>
 #include <exception>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
+
+#include <hostkit/frame_buffer.h>
 
 namespace {
 
@@ -38,7 +39,7 @@ class Pipeline {
  public:
   Pipeline(const PipelineOptions& options, const FrameWork& work) : options_(options), work_(work) {
     for (size_t i = 0; i < framesInFlight(options.workers); ++i) {
-      buffers_.emplace_back(new uint8_t[options.frameBytes]);
+      buffers_.push_back(makeFrameBuffer(options.frameBytes));
       free_.push_back(buffers_.back().get());
     }
     if (pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe_[0] = stopPipe_[1] = -1;
@@ -230,7 +231,7 @@ class Pipeline {
 
   const PipelineOptions& options_;
   const FrameWork& work_;
-  std::vector<std::unique_ptr<uint8_t[]>> buffers_;
+  std::vector<FrameBuffer> buffers_;
   int stopPipe_[2];
 
   std::mutex mutex_;
