@@ -23,9 +23,8 @@ rounds=${BENCH_ROUNDS:-7}
 slow_rounds=${BENCH_SLOW_ROUNDS:-3}
 today=${TODAY:-}
 cores=$(nproc)
-rule=(--soften none)
-fx_rule='j%4==0 ? u*0.75 : u'
-geq_rule="geq=r='if(eq(mod(Y,4),0),0.75*r(X,Y),r(X,Y))':g='if(eq(mod(Y,4),0),0.75*g(X,Y),g(X,Y))':b='if(eq(mod(Y,4),0),0.75*b(X,Y),b(X,Y))'"
+# The band rule every tool is given.
+source bench/band_rule.sh
 
 for tool in "$stripehost" "$build/scene_frames" "$build/codec_floor" "$build/host_path_bench"; do
   [ -x "$tool" ] || { echo "end_to_end: $tool is missing; build the native tree with -DSTRIPEWASH_BENCH=ON" >&2; exit 1; }
