@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# stripehost render on a small frame and stripehost check, each once under
-# valgrind: a memory error or a leak in stripehost, the module it loads, or
-# any of the check's child processes fails the run.
+# stripehost render on a small frame, stream on a few raw frames and
+# stripehost check, each once under valgrind: a memory error or a leak in
+# stripehost, the module it loads, or any of the check's child processes
+# fails the run.
 #   bash scripts/valgrind.sh [BUILD_DIR]      default: build
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,8 @@ memcheck() {
 
 status=0
 memcheck render "$build/stripehost" render "$logs/frame.png" -o "$logs/filtered.png" -j 2 >/dev/null || status=1
+head -c $((16 * 12 * 4 * 5)) /dev/urandom >"$logs/frames.raw"
+memcheck stream "$build/stripehost" stream --size 16x12 --format rgba -j 2 <"$logs/frames.raw" >"$logs/filtered.raw" || status=1
 # Checks run slower under valgrind: a generous time limit, so none times out.
 memcheck check "$build/stripehost" check --module "$build/stripewash.p" --timeout 120 >"$logs/check.txt" || status=1
 for log in "$logs"/*.log; do
@@ -38,6 +41,6 @@ for log in "$logs"/*.log; do
     cat "$log" >&2
   fi
 done
-[ $status -eq 0 ] && echo "valgrind: stripehost render and check: no errors, no leaks ($(ls "$logs"/*.log | wc -l) processes)"
+[ $status -eq 0 ] && echo "valgrind: stripehost render, stream and check: no errors, no leaks ($(ls "$logs"/*.log | wc -l) processes)"
 [ $status -ne 0 ] && echo "valgrind: FAILED (logs in $logs)" >&2
 exit $status
