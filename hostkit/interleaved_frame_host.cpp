@@ -16,7 +16,7 @@ InterleavedFrameHost::InterleavedFrameHost(int32_t width, int32_t height, int ch
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       channels_(static_cast<size_t>(channels)),
-      planes_(makeFrameBuffer(3 * static_cast<size_t>(width_) * static_cast<size_t>(height_))),
+      planes_(makeFrameBuffer(planeBytes(width_, height_))),
       blankLine_(static_cast<size_t>(width_)),
       rowStored_(static_cast<size_t>(height_)) {}
 

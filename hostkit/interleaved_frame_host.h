@@ -6,6 +6,7 @@
 // check and a mark for the row.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,11 @@ class InterleavedFrameHost {
  public:
   // channels: 3 (RGB) or 4 (RGBA). The planes are made once and reused.
   InterleavedFrameHost(int32_t width, int32_t height, int channels);
+
+  // The host's own memory besides the frame: the planes.
+  static size_t planeBytes(int32_t width, int32_t height) {
+    return 3 * static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+  }
 
   size_t frameBytes() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_) * channels_; }
 

@@ -19,10 +19,6 @@
 
 namespace {
 
-// Frames in memory at once: one per worker, one being read, one being
-// written, and two to spare so a slow frame does not stall every worker.
-size_t framesInFlight(unsigned workers) { return size_t{workers} + 4; }
-
 // Pipes hold 64 KiB by default; a larger one means fewer, longer reads and
 // writes. Not a pipe, or not allowed: the default stays.
 void enlargePipe(int fd) {
@@ -247,6 +243,10 @@ class Pipeline {
 };
 
 }  // namespace
+
+// One per worker, one being read, one being written, and two to spare so a
+// slow frame does not stall every worker.
+size_t framesInFlight(unsigned workers) { return size_t{workers} + 4; }
 
 PipelineEnd runFramePipeline(const PipelineOptions& options, const FrameWork& work) {
   Pipeline pipeline(options, work);

@@ -35,4 +35,7 @@ struct PipelineOptions {
 // message rejects the frame. Worker numbers run from 0 to workers - 1.
 using FrameWork = std::function<bool(unsigned worker, uint8_t* frame, std::string& error)>;
 
+// Frames the pipeline holds in memory at once for this many workers.
+size_t framesInFlight(unsigned workers);
+
 PipelineEnd runFramePipeline(const PipelineOptions& options, const FrameWork& work);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "command_line.h"
@@ -43,6 +44,21 @@ std::string parseSize(const std::string& text, FrameSize& size) {
   if (static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) > kDefaultMaxPixels)
     return "a frame of " + text + " has more than " + std::to_string(kDefaultMaxPixels) + " pixels";
   return "";
+}
+
+// At most the workers whose frames fit in half of the machine's memory, so
+// large frames with many workers run slower instead of running out.
+unsigned workersThatFit(unsigned asked, size_t frameBytes, size_t planeBytes) {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return asked;
+  const double budget = 0.5 * static_cast<double>(pages) * static_cast<double>(pageSize);
+  unsigned workers = asked;
+  while (workers > 1 && static_cast<double>(framesInFlight(workers)) * static_cast<double>(frameBytes) +
+                                static_cast<double>(workers) * static_cast<double>(planeBytes) >
+                            budget)
+    --workers;
+  return workers;
 }
 
 [[noreturn]] void endByBrokenPipe() {
@@ -107,11 +123,19 @@ int runStream(const CommandArgs& args) {
   }
 
   const int channels = format == "rgba" ? 4 : 3;
+  const size_t frameBytes = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * channels;
+  if (const unsigned fit =
+          workersThatFit(workers, frameBytes, InterleavedFrameHost::planeBytes(size.width, size.height));
+      fit < workers) {
+    std::fprintf(stderr, "stripehost stream: %u workers, not %u: more would hold over half the memory in %dx%d frames\n",
+                 fit, workers, size.width, size.height);
+    workers = fit;
+  }
   // A closed output shows as EPIPE from write, ended below.
   std::signal(SIGPIPE, SIG_IGN);
   const InterruptRequest interrupt;
   PipelineEnd end;
-  {
+  try {
     WorkerInstances instances(api, configured.get(), workers);
     if (instances.get().empty()) {
       std::fprintf(stderr, "stripehost stream: the module's create gave no instance\n");
@@ -123,10 +147,16 @@ int runStream(const CommandArgs& args) {
     const FrameWork filter = [&](unsigned worker, uint8_t* frame, std::string& why) {
       return hosts[worker]->filter(api, instances.get()[worker], frame, why);
     };
-    end = runFramePipeline({STDIN_FILENO, STDOUT_FILENO, hosts.front()->frameBytes(),
+    end = runFramePipeline({STDIN_FILENO, STDOUT_FILENO, frameBytes,
                             static_cast<unsigned>(instances.get().size()), interrupt.pollFd()},
                            filter);
-  }  // the workers' instances released before the process ends
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "stripehost stream: not enough memory for %u workers on frames of %dx%d\n", workers,
+                 size.width, size.height);
+    return kFailed;
+  }
+  // The workers' instances are released by now, also when the process
+  // ends by a signal below.
   switch (end.kind) {
     case PipelineEnd::Finished: return 0;
     case PipelineEnd::OutputClosed: endByBrokenPipe();
