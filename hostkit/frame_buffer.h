@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 struct FrameBufferRelease {
-  void operator()(uint8_t* bytes) const noexcept;
+  std::align_val_t alignment;
+  void operator()(uint8_t* bytes) const noexcept { ::operator delete(bytes, alignment); }
 };
 
 using FrameBuffer = std::unique_ptr<uint8_t[], FrameBufferRelease>;
