@@ -9,10 +9,11 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <map>
+#include <stdexcept>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <hostkit/frame_buffer.h>
@@ -34,34 +35,50 @@ std::string frameName(uint64_t index) { return "frame " + std::to_string(index +
 class Pipeline {
  public:
   Pipeline(const PipelineOptions& options, const FrameWork& work) : options_(options), work_(work) {
+    free_.reserve(framesInFlight(options.workers));  // so giving a buffer back never allocates
     for (size_t i = 0; i < framesInFlight(options.workers); ++i) {
       buffers_.push_back(makeFrameBuffer(options.frameBytes));
       free_.push_back(buffers_.back().get());
     }
-    if (pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe_[0] = stopPipe_[1] = -1;
+    filtered_.resize(buffers_.size());
+    if (pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+      throw std::runtime_error(std::string("cannot make a pipe to stop the reader with: ") + std::strerror(errno));
   }
 
   ~Pipeline() {
-    for (int fd : stopPipe_)
-      if (fd >= 0) close(fd);
+    close(stopPipe_[0]);
+    close(stopPipe_[1]);
   }
 
   PipelineEnd run() {
     enlargePipe(options_.input);
     enlargePipe(options_.output);
     std::vector<std::thread> threads;
-    threads.emplace_back(&Pipeline::readFrames, this);
-    for (unsigned worker = 0; worker < options_.workers; ++worker) threads.emplace_back(&Pipeline::filterFrames, this, worker);
-    PipelineEnd end = writeFrames();
-    stop();
-    for (std::thread& thread : threads) thread.join();
+    const auto finish = [&] {
+      stop();
+      for (std::thread& thread : threads) thread.join();
+    };
+    PipelineEnd end;
+    try {
+      threads.emplace_back(&Pipeline::readFrames, this);
+      for (unsigned worker = 0; worker < options_.workers; ++worker)
+        threads.emplace_back(&Pipeline::filterFrames, this, worker);
+      end = writeFrames();
+    } catch (...) {  // the threads started end before the error goes on
+      finish();
+      throw;
+    }
+    finish();
     return end;
   }
 
  private:
+  // A frame's place from the worker to the writer. Frames in flight are
+  // never more than the buffers, so frame i keeps to slot i % buffers.
   struct Filtered {
-    uint8_t* frame;
-    bool ok;
+    bool ready = false;
+    uint8_t* frame = nullptr;
+    bool ok = false;
     std::string error;
   };
 
@@ -73,10 +90,8 @@ class Pipeline {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    if (stopPipe_[1] >= 0) {
-      const char byte = 1;
-      [[maybe_unused]] const ssize_t ignored = write(stopPipe_[1], &byte, 1);
-    }
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = write(stopPipe_[1], &byte, 1);
     changed_.notify_all();
   }
 
@@ -110,12 +125,24 @@ class Pipeline {
   }
 
   void readFrames() {
+    try {
+      readUntilTheEnd();
+    } catch (const std::exception& error) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      readError_ = std::string("cannot go on reading: ") + error.what();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    readerDone_ = true;
+    changed_.notify_all();
+  }
+
+  void readUntilTheEnd() {
     for (uint64_t index = 0;; ++index) {
       uint8_t* frame = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
-        if (stopping_) break;
+        if (stopping_) return;
         frame = free_.back();
         free_.pop_back();
       }
@@ -132,14 +159,10 @@ class Pipeline {
                         std::to_string(options_.frameBytes - got) + " bytes missing (" + std::to_string(got) + " of " +
                         std::to_string(options_.frameBytes) + " read)";
         }
-        readerDone_ = true;
-        break;
+        return;
       }
       changed_.notify_all();
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    readerDone_ = true;
-    changed_.notify_all();
   }
 
   void filterFrames(unsigned worker) {
@@ -152,16 +175,25 @@ class Pipeline {
         job = queued_.front();
         queued_.pop_front();
       }
-      Filtered filtered{job.second, false, {}};
+      bool ok = false;
+      std::string error;
       try {
-        filtered.ok = work_(worker, job.second, filtered.error);
+        ok = work_(worker, job.second, error);
       } catch (const std::bad_alloc&) {
-        filtered.error = "out of memory";
-      } catch (const std::exception& error) {
-        filtered.error = error.what();
+        ok = false;  // an empty error says out of memory
+      } catch (const std::exception& thrown) {
+        ok = false;
+        try {
+          error = thrown.what();
+        } catch (...) {
+        }
       }
       std::lock_guard<std::mutex> lock(mutex_);
-      filteredFrames_.emplace(job.first, std::move(filtered));
+      Filtered& slot = slotOf(job.first);
+      slot.frame = job.second;
+      slot.ok = ok;
+      slot.error.swap(error);
+      slot.ready = true;
       changed_.notify_all();
     }
   }
@@ -173,9 +205,9 @@ class Pipeline {
       Filtered filtered;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return filteredFrames_.count(next) != 0 || (readerDone_ && framesRead_ == next); });
-        const auto found = filteredFrames_.find(next);
-        if (found == filteredFrames_.end()) {
+        Filtered& slot = slotOf(next);
+        changed_.wait(lock, [&] { return slot.ready || (readerDone_ && framesRead_ == next); });
+        if (!slot.ready) {
           if (stopRequested()) {
             end.kind = PipelineEnd::Interrupted;
           } else if (!readError_.empty()) {
@@ -187,8 +219,7 @@ class Pipeline {
           }
           return end;
         }
-        filtered = std::move(found->second);
-        filteredFrames_.erase(found);
+        std::swap(filtered, slot);
       }
       if (stopRequested()) {
         end.kind = PipelineEnd::Interrupted;
@@ -196,7 +227,7 @@ class Pipeline {
       }
       if (!filtered.ok) {
         end.kind = PipelineEnd::FrameFailed;
-        end.error = frameName(next) + ": " + filtered.error;
+        end.error = frameName(next) + ": " + (filtered.error.empty() ? "out of memory" : filtered.error);
         return end;
       }
       if (!writeFrame(filtered.frame, end)) return end;
@@ -206,6 +237,8 @@ class Pipeline {
       changed_.notify_all();
     }
   }
+
+  Filtered& slotOf(uint64_t index) { return filtered_[index % filtered_.size()]; }
 
   bool writeFrame(const uint8_t* frame, PipelineEnd& end) {
     size_t done = 0;
@@ -235,7 +268,7 @@ class Pipeline {
   bool stopping_ = false;
   std::vector<uint8_t*> free_;
   std::deque<std::pair<uint64_t, uint8_t*>> queued_;
-  std::map<uint64_t, Filtered> filteredFrames_;
+  std::vector<Filtered> filtered_;
   uint64_t framesRead_ = 0;
   bool readerDone_ = false;
   std::string readError_;   // set by the reader before readerDone_
