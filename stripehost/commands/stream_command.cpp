@@ -88,7 +88,7 @@ int runStream(const CommandArgs& args) {
   app.add_option("--size", "frame size in pixels, WIDTHxHEIGHT")
       ->required()
       ->type_name("WxH")
-      ->check(CLI::Validator([&size](std::string& text) { return parseSize(text, size); }, "WxH"));
+      ->check(CLI::Validator([&size](std::string& text) { return parseSize(text, size); }, ""));
   app.add_option("--format", format, "pixel format of the frames in and out")
       ->capture_default_str()
       ->check(CLI::IsMember({"rgb24", "rgba"}));
