@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <abi/pixel_access.h>
+#include "thread_current.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ bool InterleavedFrameHost::filter(const FilterApi& api, FilterInstance instance,
   access.height = height_;
   access.fetchLine = &InterleavedFrameHost::fetchLine;
   access.storePixel = &InterleavedFrameHost::storePixel;
-  InterleavedFrameHost* const outer = currentFrame;
-  currentFrame = this;
-  api.process(instance, access);
-  currentFrame = outer;
+  {
+    const ThreadCurrent<InterleavedFrameHost> current(currentFrame, this);
+    api.process(instance, access);
+  }
   frame_ = nullptr;
 
   if (outsideCalls_ > 0) {
@@ -61,6 +62,7 @@ bool InterleavedFrameHost::filter(const FilterApi& api, FilterInstance instance,
 }
 
 const uint8_t* InterleavedFrameHost::fetchLine(int32_t channel, int32_t y) noexcept {
+  if (currentFrame == nullptr) return nullptr;  // called with no frame under way: nothing to serve
   InterleavedFrameHost& frame = *currentFrame;
   if (channel < ChannelRed || channel > ChannelBlue) {
     frame.outside({OutsideCall::BadChannel, channel, y});
@@ -77,6 +79,7 @@ const uint8_t* InterleavedFrameHost::fetchLine(int32_t channel, int32_t y) noexc
 }
 
 void InterleavedFrameHost::storePixel(int32_t x, int32_t y, const uint8_t* rgb) noexcept {
+  if (currentFrame == nullptr) return;
   InterleavedFrameHost& frame = *currentFrame;
   if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(frame.width_) ||
       static_cast<uint32_t>(y) >= static_cast<uint32_t>(frame.height_)) {
