@@ -23,6 +23,9 @@
 #ifndef BAND_STOPS_AT_LAST_ROW
 #define BAND_STOPS_AT_LAST_ROW 1
 #endif
+#ifndef ROWS_LEFT_UNWRITTEN
+#define ROWS_LEFT_UNWRITTEN 0
+#endif
 #ifndef REFUSES_THIN_BANDS
 #define REFUSES_THIN_BANDS 1
 #endif
@@ -118,6 +121,7 @@ static int32_t save(void* instance, const StorageContext* context) {
 static int clamp(double v) { return v < 0 ? 0 : v > 255 ? 255 : (int)v; }
 
 static void storeRow(const Access* a, int32_t y, double factor, double boost) {
+  if (ROWS_LEFT_UNWRITTEN > 0 && y >= a->height - ROWS_LEFT_UNWRITTEN) return;
   const uint8_t* r = a->fetchLine(32, y);
   const uint8_t* g = a->fetchLine(33, y);
   const uint8_t* b = a->fetchLine(34, y);

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_tool  # noqa: E402
 
 STRIPEHOST = None
-BROKEN_MODULE = None
+BROKEN_MODULES = {}  # by file name without .p
 
 SETTINGS = {
     "defaults": [],
@@ -203,16 +203,24 @@ class Endings(Folder):
                     self.assertEqual(result.stderr, b"")
 
     def test_a_module_that_damages_a_frame_stops_the_run_at_that_frame(self):
-        # Its band of 3 rows from row 40 runs past the frame's 42 rows.
+        # With a band of 3 rows every 4th row, the band from row 40 runs past
+        # a frame of 42 rows.
         settings = self.path("thick.settings")
         with open(settings, "w") as file:
             file.write("4 0 3 0.75 0")
-        result = stream("--size", "5x42", "--module", BROKEN_MODULE, "--settings", settings,
-                        stdin=bytes(5 * 42 * 3 * 2))
-        self.assertEqual(result.returncode, 1)
-        self.assertIn(b"frame 1: the module made", result.stderr)
-        self.assertIn(b"outside the frame", result.stderr)
-        self.assertEqual(result.stdout, b"")
+        cases = {
+            # row 42: three lines fetched, five pixels stored
+            "reads_past_last_row": b"frame 1: the module made 8 calls outside the frame, first: "
+                                   b"fetchLine asked for row 42 of a frame of 42 rows",
+            "leaves_last_row": b"frame 1: the module left 1 rows unwritten, first row 41",
+        }
+        for module, message in cases.items():
+            with self.subTest(module):
+                result = stream("--size", "5x42", "--module", BROKEN_MODULES[module], "--settings", settings,
+                                stdin=bytes(5 * 42 * 3 * 2))
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stdout, b"")
 
     def test_closed_output_ends_quietly_by_sigpipe(self):
         frame = 64 * 48 * 3
@@ -269,8 +277,8 @@ class Endings(Folder):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--stripehost", required=True)
-    parser.add_argument("--broken-module", required=True)
+    parser.add_argument("--broken-modules", nargs="+", required=True)
     options, rest = parser.parse_known_args()
     STRIPEHOST = os.path.abspath(options.stripehost)
-    BROKEN_MODULE = os.path.abspath(options.broken_module)
+    BROKEN_MODULES = {os.path.basename(path)[:-2]: os.path.abspath(path) for path in options.broken_modules}
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
