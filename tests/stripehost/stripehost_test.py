@@ -552,7 +552,7 @@ class Module(Folder):
             self.assertIn(line + "\n", result.stdout)
 
     def test_every_command_has_help(self):
-        for command in ("demo", "render", "panel", "info"):
+        for command in ("demo", "render", "stream", "panel", "info"):
             with self.subTest(command):
                 result = run(command, "--help")
                 self.assertEqual(result.returncode, 0)
