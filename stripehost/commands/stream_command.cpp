@@ -156,7 +156,10 @@ int runStream(const CommandArgs& args) {
     return kFailed;
   }
   // The workers' instances are released by now, also when the process
-  // ends by a signal below.
+  // ends by a signal below. Ctrl-C reaches the whole pipeline, so the next
+  // program may be gone before the frame being written is out: the run
+  // still ends by the interrupt.
+  if (end.kind != PipelineEnd::Finished && interrupt.signal() != 0) interrupt.endBySignal();
   switch (end.kind) {
     case PipelineEnd::Finished: return 0;
     case PipelineEnd::OutputClosed: endByBrokenPipe();
