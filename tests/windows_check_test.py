@@ -85,6 +85,13 @@ class OurModule(unittest.TestCase):
             self.assertIn("is a Windows DLL (" + MACHINE[ARGS.wine_arch][1] + ")", result.stderr)
             self.assertEqual(os.listdir(folder), [])
 
+    def test_stream_names_the_machine_and_refuses(self):
+        result = subprocess.run([ARGS.stripehost, "stream", "--size", "4x4", "--module", ARGS.module],
+                                input=bytes(4 * 4 * 3), capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(("is a Windows DLL (" + MACHINE[ARGS.wine_arch][1] + ")").encode(), result.stderr)
+        self.assertEqual(result.stdout, b"")
+
 
 class BrokenModule(unittest.TestCase):
     CASES = [

@@ -17,6 +17,7 @@
 #include <hostkit/interleaved_frame_host.h>
 #include "interrupt_request.h"
 #include "panel_options.h"
+#include "windows_checker.h"
 #include <stripehost/image/png_file.h>
 #include "worker_instances.h"
 
@@ -97,6 +98,7 @@ int runStream(const CommandArgs& args) {
   PanelOptions values;
   addPanelValueOptions(app, values);
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
+  if (refuseWindowsModule("stream", modulePath)) return kFailed;
   if (isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "stripehost stream: standard output is a terminal; send the frames to a pipe or a file\n");
     return 2;
