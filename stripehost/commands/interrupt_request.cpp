@@ -12,7 +12,8 @@ namespace {
 std::atomic<int> arrived{0};
 int wakeRead = -1;
 int wakeWrite = -1;
-struct sigaction replacedInt {}, replacedTerm {};
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction replaced[3];
 
 extern "C" void noteInterrupt(int signal) {
   int none = 0;
@@ -36,13 +37,11 @@ InterruptRequest::InterruptRequest() {
   action.sa_handler = noteInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGINT, &action, &replacedInt);
-  sigaction(SIGTERM, &action, &replacedTerm);
+  for (size_t i = 0; i < 3; ++i) sigaction(kInterrupts[i], &action, &replaced[i]);
 }
 
 InterruptRequest::~InterruptRequest() {
-  sigaction(SIGINT, &replacedInt, nullptr);
-  sigaction(SIGTERM, &replacedTerm, nullptr);
+  for (size_t i = 0; i < 3; ++i) sigaction(kInterrupts[i], &replaced[i], nullptr);
   if (wakeRead >= 0) close(wakeRead);
   if (wakeWrite >= 0) close(wakeWrite);
   wakeRead = wakeWrite = -1;

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM as a request to stop, seen even by a thread blocked
+// SIGINT, SIGTERM and SIGHUP as a request to stop, seen even by a thread blocked
 // on its input: the handler notes the signal and writes to a pipe that
 // thread polls. A second signal ends the process at once, as it would have.
 #pragma once

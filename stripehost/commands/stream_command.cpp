@@ -9,6 +9,7 @@
 #include <new>
 #include <thread>
 
+#include "bandless_settings.h"
 #include "command_line.h"
 #include "configured_instance.h"
 #include "frame_pipeline.h"
@@ -16,6 +17,7 @@
 #include <hostkit/host_session.h>
 #include <hostkit/interleaved_frame_host.h>
 #include "interrupt_request.h"
+#include "number_options.h"
 #include "panel_options.h"
 #include "windows_checker.h"
 #include <stripehost/image/png_file.h>
@@ -77,8 +79,8 @@ int runStream(const CommandArgs& args) {
                "options panel.\n\n"
                "Exit status: 0 when every frame was written; 1 when the input ends inside a frame (after\n"
                "every whole frame), cannot be read or a frame fails; 2 for a usage error. A closed\n"
-               "output ends the run quietly by SIGPIPE; SIGINT or SIGTERM stop it after the frame\n"
-               "being written, and it then ends by that signal.",
+               "output ends the run quietly by SIGPIPE; SIGINT, SIGTERM or SIGHUP stop it after the\n"
+               "frame being written, and it then ends by that signal.",
                "stripehost stream");
   std::string modulePath;
   FrameSize size;
@@ -94,7 +96,7 @@ int runStream(const CommandArgs& args) {
       ->capture_default_str()
       ->check(CLI::IsMember({"rgb24", "rgba"}));
   app.add_option("--settings", settingsPath, "settings file to load (as written by 'stripehost panel')");
-  app.add_option("-j,--jobs", workers, "frames filtered at once")->capture_default_str()->check(CLI::Range(1u, 256u));
+  app.add_option("-j,--jobs", workers, "frames filtered at once")->capture_default_str()->transform(wholeNumberIn(1, 256));
   PanelOptions values;
   addPanelValueOptions(app, values);
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
@@ -123,6 +125,9 @@ int runStream(const CommandArgs& args) {
     std::fprintf(stderr, "stripehost stream: %s\n", error.c_str());
     return kFailed;
   }
+  // As render says it: lines asked for and none drawn would pass unnoticed.
+  if (const std::string why = whyNoBands(saveSettingsRecord(api, configured.get())); !why.empty())
+    std::fprintf(stderr, "stripehost stream: these settings draw no bands: %s\n", why.c_str());
 
   const int channels = format == "rgba" ? 4 : 3;
   const size_t frameBytes = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * channels;

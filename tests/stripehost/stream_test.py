@@ -244,9 +244,9 @@ class Endings(Folder):
         except BrokenPipeError:
             pass
 
-    def test_sigint_ends_after_whole_frames(self):
+    def test_interrupts_end_after_whole_frames(self):
         frame = 64 * 48 * 3
-        for kind in (signal.SIGINT, signal.SIGTERM):
+        for kind in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal.Signals(kind).name):
                 process = subprocess.Popen([STRIPEHOST, "stream", "--size", "64x48"], stdin=subprocess.PIPE,
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
