@@ -1,6 +1,7 @@
 // stripehost stream: raw video frames from standard input through the
 // module, in order, to standard output, so the filter sits in an ffmpeg
 // pipeline without a PNG on either side.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "bandless_settings.h"
 #include "command_line.h"
@@ -100,6 +102,15 @@ int runStream(const CommandArgs& args) {
   PanelOptions values;
   addPanelValueOptions(app, values);
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
+  // A closed standard stream would be taken by the next file opened, and
+  // the frames read from or written into it.
+  for (const auto& [fd, name] : {std::pair{STDIN_FILENO, "input"}, std::pair{STDOUT_FILENO, "output"}}) {
+    if (fcntl(fd, F_GETFD) == -1) {
+      std::fprintf(stderr, "stripehost stream: standard %s is closed; the frames come in on standard input and go out "
+                   "on standard output\n", name);
+      return 2;
+    }
+  }
   if (refuseWindowsModule("stream", modulePath)) return kFailed;
   if (isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "stripehost stream: standard output is a terminal; send the frames to a pipe or a file\n");

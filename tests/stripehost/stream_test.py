@@ -262,6 +262,15 @@ class Endings(Folder):
                 process.stdout.close()
                 process.stderr.close()
 
+    def test_closed_standard_streams_are_usage_errors(self):
+        for stream_fd, name in ((0, b"input"), (1, b"output")):
+            with self.subTest(name.decode()):
+                result = subprocess.run([STRIPEHOST, "stream", "--size", "4x4"], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60,
+                                        preexec_fn=lambda: os.close(stream_fd))
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(b"standard " + name + b" is closed", result.stderr)
+
     def test_terminal_output_is_refused(self):
         leader, follower = pty.openpty()
         try:
