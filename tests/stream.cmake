@@ -10,6 +10,7 @@ if(NOT WIN32)
     C_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
   target_compile_options(broken_leaves_last_row PRIVATE -w)
+  target_link_libraries(broken_leaves_last_row PRIVATE stripewash_abi)
   stripewash_unsanitized(broken_leaves_last_row)
 
   add_test(NAME stripehost_stream
