@@ -6,9 +6,8 @@
 namespace {
 
 bool loadSettings(const FilterApi& api, FilterInstance instance, const std::string& path, std::string& error) {
-  SceneRecord::Bytes record{};
-  switch (readSettingsFile(path, record, error)) {
-    case SettingsFileRead::Loaded: loadSettingsRecord(api, instance, SceneRecord(record)); return true;
+  switch (loadSettingsFile(api, instance, path, error)) {
+    case SettingsFileRead::Loaded: return true;
     case SettingsFileRead::Missing: error = path + ": no such settings file"; return false;
     case SettingsFileRead::Failed: error = path + ": " + error; return false;
   }

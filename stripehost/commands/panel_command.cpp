@@ -54,9 +54,8 @@ int runPanel(const CommandArgs& args) {
     std::fprintf(stderr, "stripehost panel: the module's create gave no instance\n");
     return 1;
   }
-  SceneRecord::Bytes record{};
-  switch (readSettingsFile(settingsPath, record, error)) {
-    case SettingsFileRead::Loaded: loadSettingsRecord(api, instance.get(), SceneRecord(record)); break;
+  switch (loadSettingsFile(api, instance.get(), settingsPath, error)) {
+    case SettingsFileRead::Loaded: break;
     case SettingsFileRead::Missing:
       std::printf("%s does not exist yet: the panel starts from the module's defaults\n", settingsPath.c_str());
       break;

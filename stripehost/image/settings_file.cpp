@@ -40,6 +40,14 @@ SettingsFileRead readSettingsFile(const std::string& path, SceneRecord::Bytes& r
   return SettingsFileRead::Loaded;
 }
 
+SettingsFileRead loadSettingsFile(const FilterApi& api, FilterInstance instance, const std::string& path,
+                                  std::string& error) {
+  SceneRecord::Bytes record{};
+  const SettingsFileRead read = readSettingsFile(path, record, error);
+  if (read == SettingsFileRead::Loaded) loadSettingsRecord(api, instance, SceneRecord(record));
+  return read;
+}
+
 bool writeSettingsFile(const std::string& path, const SceneRecord::Bytes& record, std::string& error) {
   return writeFileAtomically(path, record.data(), record.size(), error);
 }

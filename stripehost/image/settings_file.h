@@ -12,5 +12,11 @@ enum class SettingsFileRead { Loaded, Missing, Failed };
 // there is no such file; Failed with a message for anything else.
 SettingsFileRead readSettingsFile(const std::string& path, SceneRecord::Bytes& record, std::string& error);
 
+// Reads path and loads its record into the instance through the module's
+// load; the same results as readSettingsFile, and nothing loaded unless
+// Loaded.
+SettingsFileRead loadSettingsFile(const FilterApi& api, FilterInstance instance, const std::string& path,
+                                  std::string& error);
+
 // Writes the whole record to path atomically.
 bool writeSettingsFile(const std::string& path, const SceneRecord::Bytes& record, std::string& error);

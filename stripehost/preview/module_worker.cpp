@@ -87,9 +87,8 @@ struct ModuleWorker::Session {
       error = "the module's create gave no instance";
       return false;
     }
-    SceneRecord::Bytes record{};
-    switch (readSettingsFile(setup.settingsPath, record, error)) {
-      case SettingsFileRead::Loaded: loadSettingsRecord(module->api(), instance->get(), SceneRecord(record)); break;
+    switch (loadSettingsFile(module->api(), instance->get(), setup.settingsPath, error)) {
+      case SettingsFileRead::Loaded: break;
       case SettingsFileRead::Missing: break;
       case SettingsFileRead::Failed: error = setup.settingsPath + ": " + error; return false;
     }
