@@ -1,5 +1,7 @@
 #include "check_report.h"
 
+#include <stripehost/text/json_text.h>
+
 #include <csignal>
 #include <cstring>
 
@@ -66,23 +68,7 @@ std::string finding(const CheckResult& result) {
   return text;
 }
 
-std::string json(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string json(const std::string& text) { return jsonString(text); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include <stripehost/commands/panel_labels.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/image/settings_file.h>
-#include "json_text.h"
+#include <stripehost/text/json_text.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "json_text.h"
+#include <stripehost/text/json_text.h>
 #include "module_worker.h"
 #include "page_assets.h"
 #include "page_values.h"
