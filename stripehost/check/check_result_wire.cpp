@@ -115,3 +115,21 @@ const Check* findCheck(const std::string& name) {
     if (name == check.name) return &check;
   return nullptr;
 }
+
+CheckResult resultOfCheckProcess(CheckResult ending, const std::string& received, const std::string& exitCode) {
+  ending.lastCase = lastCaseIn(received);
+  if (ending.status == CheckResult::TimedOut || ending.status == CheckResult::Crashed) return ending;
+  CheckResult decoded;
+  if (!decodeResult(received, decoded)) {
+    ending.status = CheckResult::Failed;
+    ending.what = "the check's process ended without a result" +
+                  (ending.lastCase.empty() ? std::string() : " during " + ending.lastCase);
+    ending.expected = "the module returning to the host";
+    ending.came = "exit code " + exitCode;
+    ending.hint = "a module must not end the host's process";
+    return ending;
+  }
+  decoded.seconds = ending.seconds;
+  decoded.lastCase = ending.lastCase;
+  return decoded;
+}

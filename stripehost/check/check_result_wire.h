@@ -20,6 +20,12 @@ std::string encodeCase(const std::string& name);
 // The last case named in what has arrived so far.
 std::string lastCaseIn(const std::string& in);
 
+// What the runner reports for a check's process once it has ended. ending
+// says how: TimedOut with its limit, Crashed with its signal or exception,
+// else an ordinary end; received is all the process wrote, and exitCode its
+// exit code as a finding shows it.
+CheckResult resultOfCheckProcess(CheckResult ending, const std::string& received, const std::string& exitCode);
+
 // Runs the check in this process and catches what it reports; each case it
 // names goes to onCase as it starts.
 CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath,

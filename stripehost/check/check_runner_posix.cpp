@@ -104,33 +104,16 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  CheckResult result;
-  result.seconds = secondsSince(start);
-  result.lastCase = lastCaseIn(received);
-
+  CheckResult ending;
+  ending.seconds = secondsSince(start);
   if (timedOut) {
-    result.status = CheckResult::TimedOut;
-    result.timeLimitSeconds = limit;
-    return result;
+    ending.status = CheckResult::TimedOut;
+    ending.timeLimitSeconds = limit;
+  } else if (WIFSIGNALED(status)) {
+    ending.status = CheckResult::Crashed;
+    ending.signal = WTERMSIG(status);
   }
-  if (WIFSIGNALED(status)) {
-    result.status = CheckResult::Crashed;
-    result.signal = WTERMSIG(status);
-    return result;
-  }
-  CheckResult decoded;
-  if (!decodeResult(received, decoded)) {
-    result.status = CheckResult::Failed;
-    result.what = "the check's process ended without a result" +
-                  (result.lastCase.empty() ? std::string() : " during " + result.lastCase);
-    result.expected = "the module returning to the host";
-    result.came = "exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    result.hint = "a module must not end the host's process";
-    return result;
-  }
-  decoded.seconds = result.seconds;
-  decoded.lastCase = result.lastCase;
-  return decoded;
+  return resultOfCheckProcess(ending, received, std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
 }
 
 void runOneCheckHere(const std::string& checkName, const std::string& modulePath) {

@@ -1,7 +1,12 @@
 #include "configured_instance.h"
 
+#include <cstdio>
+
 #include <hostkit/scene_record.h>
 #include <stripehost/image/settings_file.h>
+
+#include "bandless_settings.h"
+#include "windows_checker.h"
 
 namespace {
 
@@ -35,4 +40,31 @@ bool configureInstance(const FilterModule& module, FilterInstance instance, Host
                        std::string& error) {
   if (!settingsPath.empty() && !loadSettings(module.api(), instance, settingsPath, error)) return false;
   return !values.any() || enterPanelValues(module, instance, session, panel, error);
+}
+
+bool openConfiguredFilter(const char* command, const std::string& modulePath, HostSession& session,
+                          const ScriptedPanel& panel, const std::string& settingsPath, const PanelOptions& values,
+                          ConfiguredFilter& filter) {
+  if (refuseWindowsModule(command, modulePath)) return false;
+  std::string error;
+  filter.module = FilterModule::open(modulePath, session.lookup(), error);
+  if (!filter.module) {
+    std::fprintf(stderr, "stripehost %s: %s\n", command, error.c_str());
+    return false;
+  }
+  const FilterApi& api = filter.module->api();
+  filter.instance = std::make_unique<ScopedInstance>(api);
+  if (filter.instance->get() == nullptr) {
+    std::fprintf(stderr, "stripehost %s: the module's create gave no instance\n", command);
+    return false;
+  }
+  if (!configureInstance(*filter.module, filter.instance->get(), session, panel, settingsPath, values, error)) {
+    std::fprintf(stderr, "stripehost %s: %s\n", command, error.c_str());
+    return false;
+  }
+  // After the module's own messages, once: lines asked for and none drawn
+  // would otherwise pass unnoticed.
+  if (const std::string why = whyNoBands(saveSettingsRecord(api, filter.instance->get())); !why.empty())
+    std::fprintf(stderr, "stripehost %s: these settings draw no bands: %s\n", command, why.c_str());
+  return true;
 }

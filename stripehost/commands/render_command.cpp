@@ -11,11 +11,9 @@
 #include <map>
 #include <thread>
 
-#include "bandless_settings.h"
 #include "command_line.h"
 #include "configured_instance.h"
 #include "number_options.h"
-#include "windows_checker.h"
 #include <stripehost/image/atomic_file.h>
 #include <hostkit/filter_module.h>
 #include <hostkit/host_session.h>
@@ -199,34 +197,17 @@ int runRender(const CommandArgs& args) {
   ScriptedPanel panel;
   answerPanel(values, panel);
   HostSession session(panel);
+  ConfiguredFilter configured;
+  if (!openConfiguredFilter("render", modulePath, session, panel, settingsPath, values, configured)) return kCannotStart;
+  const FilterApi& api = configured.module->api();
   std::string error;
-  if (refuseWindowsModule("render", modulePath)) return kCannotStart;
-  const auto module = FilterModule::open(modulePath, session.lookup(), error);
-  if (!module) {
-    std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
-    return kCannotStart;
-  }
-  const FilterApi& api = module->api();
-  ScopedInstance configured(api);
-  if (configured.get() == nullptr) {
-    std::fprintf(stderr, "stripehost render: the module's create gave no instance\n");
-    return kCannotStart;
-  }
-  if (!configureInstance(*module, configured.get(), session, panel, settingsPath, values, error)) {
-    std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
-    return kCannotStart;
-  }
-  // After the module's own messages, once: lines asked for and none drawn
-  // would otherwise pass unnoticed.
-  if (const std::string why = whyNoBands(saveSettingsRecord(api, configured.get())); !why.empty())
-    std::fprintf(stderr, "stripehost render: these settings draw no bands: %s\n", why.c_str());
 
   if (intoFolder && !prepareFolder(output, error)) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
   }
   const std::vector<RenderJob> jobs = planJobs(inputs, output, intoFolder);
-  const BatchResult result = renderBatch(api, configured.get(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads});
+  const BatchResult result = renderBatch(api, configured.instance->get(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads});
 
   // With the frame on standard output the report goes beside it, not into it.
   std::FILE* report = output == kStandardStream ? stderr : stdout;

@@ -11,7 +11,6 @@
 #include <thread>
 #include <utility>
 
-#include "bandless_settings.h"
 #include "command_line.h"
 #include "configured_instance.h"
 #include "frame_pipeline.h"
@@ -21,7 +20,6 @@
 #include "interrupt_request.h"
 #include "number_options.h"
 #include "panel_options.h"
-#include "windows_checker.h"
 #include <stripehost/image/png_file.h>
 #include "worker_instances.h"
 
@@ -111,7 +109,6 @@ int runStream(const CommandArgs& args) {
       return 2;
     }
   }
-  if (refuseWindowsModule("stream", modulePath)) return kFailed;
   if (isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "stripehost stream: standard output is a terminal; send the frames to a pipe or a file\n");
     return 2;
@@ -120,25 +117,9 @@ int runStream(const CommandArgs& args) {
   ScriptedPanel panel;
   answerPanel(values, panel);
   HostSession session(panel);
-  std::string error;
-  const auto module = FilterModule::open(modulePath, session.lookup(), error);
-  if (!module) {
-    std::fprintf(stderr, "stripehost stream: %s\n", error.c_str());
-    return kFailed;
-  }
-  const FilterApi& api = module->api();
-  ScopedInstance configured(api);
-  if (configured.get() == nullptr) {
-    std::fprintf(stderr, "stripehost stream: the module's create gave no instance\n");
-    return kFailed;
-  }
-  if (!configureInstance(*module, configured.get(), session, panel, settingsPath, values, error)) {
-    std::fprintf(stderr, "stripehost stream: %s\n", error.c_str());
-    return kFailed;
-  }
-  // As render says it: lines asked for and none drawn would pass unnoticed.
-  if (const std::string why = whyNoBands(saveSettingsRecord(api, configured.get())); !why.empty())
-    std::fprintf(stderr, "stripehost stream: these settings draw no bands: %s\n", why.c_str());
+  ConfiguredFilter configured;
+  if (!openConfiguredFilter("stream", modulePath, session, panel, settingsPath, values, configured)) return kFailed;
+  const FilterApi& api = configured.module->api();
 
   const int channels = format == "rgba" ? 4 : 3;
   const size_t frameBytes = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * channels;
@@ -154,7 +135,7 @@ int runStream(const CommandArgs& args) {
   const InterruptRequest interrupt;
   PipelineEnd end;
   try {
-    WorkerInstances instances(api, configured.get(), workers);
+    WorkerInstances instances(api, configured.instance->get(), workers);
     if (instances.get().empty()) {
       std::fprintf(stderr, "stripehost stream: the module's create gave no instance\n");
       return kFailed;

@@ -7,10 +7,10 @@ import pty
 import signal
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import folder_case  # noqa: E402
 import png_tool  # noqa: E402
 
 STRIPEHOST = None
@@ -47,17 +47,7 @@ def stream(*options, stdin=b"", **kwargs):
     return subprocess.run([STRIPEHOST, "stream", *options], input=stdin, capture_output=True, timeout=120, **kwargs)
 
 
-class Folder(unittest.TestCase):
-    def setUp(self):
-        self._folder = tempfile.TemporaryDirectory()
-        self.folder = self._folder.name
-
-    def tearDown(self):
-        self._folder.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
-
+class Folder(folder_case.Folder):
     def render(self, frames, width, height, channels, options):
         """Each frame through 'stripehost render' as a PNG file; the filtered
         frames back as raw bytes, and render's standard error."""

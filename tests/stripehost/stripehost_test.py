@@ -6,12 +6,12 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import folder_case  # noqa: E402
 import png_tool  # noqa: E402
 
 STRIPEHOST = None
@@ -26,17 +26,7 @@ def run(*args, cwd=None):
                           timeout=120)
 
 
-class Folder(unittest.TestCase):
-    def setUp(self):
-        self._folder = tempfile.TemporaryDirectory()
-        self.folder = self._folder.name
-
-    def tearDown(self):
-        self._folder.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
-
+class Folder(folder_case.Folder):
     def fixture(self, name, data):
         with open(self.path(name), "wb") as file:
             file.write(data)
@@ -405,9 +395,9 @@ class Shards(Folder):
 
     def test_shard_specs_that_name_no_shard_are_usage_errors(self):
         source = self.fixture("only.png", png_tool.grey_column(TEN_ROWS))
-        for spec in ("0/3", "4/3", "3", "1/0", "a/b", "-1/3", "1/3/5", ""):
-            with self.subTest(spec):
-                result = run("render", source, "-o", self.path("out"), "--shard", spec)
+        for shard in ("0/3", "4/3", "3", "1/0", "a/b", "-1/3", "1/3/5", ""):
+            with self.subTest(shard):
+                result = run("render", source, "-o", self.path("out"), "--shard", shard)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn("--shard", result.stderr)
         self.assertOnlyFiles(self.folder, ["only.png"])
