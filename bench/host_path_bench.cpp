@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
+#include <facts/module_facts.h>
+#include <hostkit/filter_module.h>
 #include <hostkit/frame_filter.h>
-#include <hostkit/loaded_module.h>
 
 #include "bench_settings.h"
 #include "memory_host.h"
@@ -31,13 +32,12 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  const std::unique_ptr<LoadedModule> module = LoadedModule::load(modulePath, error);
-  FilterHandlerTable table{};
-  if (!module || !module->activateFilter(table, error)) {
+  const std::unique_ptr<FilterModule> module = FilterModule::open(modulePath, kServerName, nullptr, error);
+  if (!module) {
     std::fprintf(stderr, "host_path_bench: %s\n", error.c_str());
     return 1;
   }
-  const FilterApi api(table);
+  const FilterApi& api = module->api();
   const PlanarImage input = renderedScene(3840, 2160);
   PlanarImage benchOutput(input.width, input.height);
   std::printf("3840 x 2160 scene, %d paired rounds: render's filter stage / the module through the benchmark's host\n",
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         },
         [&] {
           const PixelAccess access = memoryFrameAccess(input, benchOutput);
-          table.process(instance.get(), &access);
+          api.process(instance.get(), access);
         });
     if (failed) {
       std::fprintf(stderr, "host_path_bench: %s\n", error.c_str());

@@ -10,16 +10,10 @@
 
 namespace {
 
-FilterApi apiFor(void (*process)(FilterInstance, const PixelAccess*)) {
-  FilterHandlerTable table{};
-  table.process = process;
-  return FilterApi(table);
-}
-
-std::vector<HostCall> traceOf(const FilterApi& api, FilterInstance instance, const PlanarImage& frame) {
+std::vector<HostCall> traceOf(ProcessOperation process, FilterInstance instance, const PlanarImage& frame) {
   FrameHost host(frame);
   host.recordTrace(true);
-  host.run(api, instance);
+  host.run(process, instance);
   return host.trace();
 }
 
@@ -41,7 +35,7 @@ bool sameTrace(const std::vector<HostCall>& module, const std::vector<HostCall>&
   return false;
 }
 
-PlanarImage processedWith(void (*process)(FilterInstance, const PixelAccess*), FilterInstance instance,
+PlanarImage processedWith(ProcessOperation process, FilterInstance instance,
                           const PlanarImage& frame) {
   PlanarImage output(frame.width, frame.height);
   const PixelAccess access = memoryFrameAccess(frame, output);
@@ -56,11 +50,10 @@ bool referencesMatchModule(const FilterApi& module, FilterInstance instance, con
   auto* const asInstance = const_cast<Settings*>(&settings);
   // Odd sizes: the last rows fall inside a band, and no row count divides.
   const PlanarImage small = renderedScene(67, 29);
-  const std::vector<HostCall> expected = traceOf(module, instance, small);
-  if (!sameTrace(expected, traceOf(apiFor(literalProcess), asInstance, small), true, "the literal renderer's",
-                 difference))
+  const std::vector<HostCall> expected = traceOf(module.table().process, instance, small);
+  if (!sameTrace(expected, traceOf(literalProcess, asInstance, small), true, "the literal renderer's", difference))
     return false;
-  if (!sameTrace(expected, traceOf(apiFor(passThroughProcess), asInstance, small), false, "the floor's", difference))
+  if (!sameTrace(expected, traceOf(passThroughProcess, asInstance, small), false, "the floor's", difference))
     return false;
 
   const PlanarImage fromModule = processedWith(module.table().process, instance, frame);

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <facts/module_facts.h>
+#include <hostkit/filter_module.h>
+
 #include "bench_settings.h"
-#include <hostkit/filter_api.h>
 #include "literal_renderer.h"
-#include <hostkit/loaded_module.h>
 #include "memory_host.h"
 #include "pass_through.h"
 #include "ratio_report.h"
@@ -108,19 +109,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
 
   std::string error;
-  const std::unique_ptr<LoadedModule> module = LoadedModule::load(modulePath, error);
-  FilterHandlerTable table{};
-  if (!module || !module->activateFilter(table, error)) {
+  const std::unique_ptr<FilterModule> module = FilterModule::open(modulePath, kServerName, nullptr, error);
+  if (!module) {
     std::fprintf(stderr, "renderer_bench: %s\n", error.c_str());
     return 1;
   }
-  // Called straight through the slots, so each is checked once here.
-  if (table.create == nullptr || table.destroy == nullptr || table.load == nullptr || table.save == nullptr ||
-      table.process == nullptr) {
-    std::fprintf(stderr, "renderer_bench: the module's filter table lacks create, destroy, load, save or process\n");
-    return 1;
-  }
-  const FilterApi api(table);
+  const FilterApi& api = module->api();
   benchmark::AddCustomContext("module", modulePath);
 
   std::vector<Frame> frames;
@@ -159,7 +153,7 @@ int main(int argc, char** argv) {
         FilterInstance instance;
       } filters[] = {
           {"floor", Filter::Floor, passThroughProcess, benchSettings},
-          {"module", Filter::Module, table.process, instances[i]->get()},
+          {"module", Filter::Module, api.table().process, instances[i]->get()},
           {"literal", Filter::Literal, literalProcess, benchSettings},
       };
       for (const auto& filter : filters) {

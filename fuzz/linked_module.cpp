@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <hostkit/loaded_module.h>
+#include <facts/module_facts.h>
 
 const ServerEntry& linkedServer(const char* className) {
   for (const ServerEntry* entry = _mod_descrip.servers; entry->className != nullptr; ++entry)
-    if (std::strcmp(entry->className, className) == 0 && std::strcmp(entry->serverName, kStripewashServer) == 0)
+    if (std::strcmp(entry->className, className) == 0 && std::strcmp(entry->serverName, kServerName) == 0)
       return *entry;
   std::fprintf(stderr, "the linked module has no %s server\n", className);
   std::abort();
@@ -22,7 +22,13 @@ const FilterApi& linkedFilterApi() {
       std::fprintf(stderr, "the linked module refused to activate its filter server\n");
       std::abort();
     }
-    return FilterApi(table);
+    const char* emptySlot = nullptr;
+    const std::optional<FilterApi> api = FilterApi::of(table, emptySlot);
+    if (!api) {
+      std::fprintf(stderr, "the linked module's filter table has no %s operation\n", emptySlot);
+      std::abort();
+    }
+    return *api;
   }();
   return api;
 }

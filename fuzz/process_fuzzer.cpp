@@ -53,15 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   module.run(api, instance.get());
 
   const std::string frame = describe(input);
-  FUZZ_CHECK(module.violationCount() == 0, "%s; %s", module.violations().front().c_str(), frame.c_str());
-  const std::vector<int32_t> unstored = module.rowsNeverStored();
-  FUZZ_CHECK(unstored.empty(), "row %d never stored; %s", unstored.front(), frame.c_str());
+  const FrameVerdict& verdict = module.verdict();
+  FUZZ_CHECK(verdict.outsideCalls == 0, "%s; %s", verdict.firstOutsideText().c_str(), frame.c_str());
+  FUZZ_CHECK(verdict.unwrittenRows == 0, "row %d never stored; %s", verdict.firstUnwrittenRow, frame.c_str());
   FUZZ_CHECK(samePixels(image, untouched), "the input frame changed; %s", frame.c_str());
   FUZZ_CHECK(sameBits(instanceRecordOf(instance.get()), settings), "the instance changed; %s", frame.c_str());
 
   FrameHost model(image, input.width, input.height);
   model.recordTrace(true);
-  model.run(referenceApi(settings), nullptr);
+  model.run(referenceProcessFor(settings), nullptr);
   const std::vector<HostCall>& made = module.trace();
   const std::vector<HostCall>& expected = model.trace();
   for (size_t i = 0; i < made.size() && i < expected.size(); ++i)

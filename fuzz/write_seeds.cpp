@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <hostkit/known_answers.h>
+#include <facts/known_answers.h>
 
 #include "panel_input.h"
 #include "process_input.h"

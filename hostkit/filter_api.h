@@ -1,48 +1,37 @@
-// The filter server's table as a host calls it: every slot is checked for
-// null before the call, and a missing one is named.
+// The filter server's table as a host calls it. A host takes a table only
+// through FilterApi::of, which refuses one with an empty slot and names it,
+// so no operation is ever called through a null pointer.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include <optional>
 
 #include <abi/filter_table.h>
 
-class MissingOperation : public std::runtime_error {
- public:
-  explicit MissingOperation(const char* slot)
-      : std::runtime_error(std::string("the module's filter table has no ") + slot + " operation") {}
-};
+// process alone: what a frame host runs, be it the module's or a harness's
+// own renderer.
+using ProcessOperation = void (*)(FilterInstance instance, const PixelAccess* access);
 
 class FilterApi {
  public:
-  FilterApi() = default;
-  explicit FilterApi(const FilterHandlerTable& table) : table_(table) {}
+  // The table when all eight slots are filled; nothing otherwise, with the
+  // first empty slot's name ("create", ..., "descriptionLine") in emptySlot.
+  static std::optional<FilterApi> of(const FilterHandlerTable& table, const char*& emptySlot);
 
-  FilterInstance create() const { return need(table_.create, "create")(); }
-  void destroy(FilterInstance instance) const { need(table_.destroy, "destroy")(instance); }
-  int32_t copy(FilterInstance from, FilterInstance to) const { return need(table_.copy, "copy")(from, to); }
-  int32_t load(FilterInstance instance, const LoadContext& context) const {
-    return need(table_.load, "load")(instance, &context);
-  }
-  int32_t save(FilterInstance instance, const SaveContext& context) const {
-    return need(table_.save, "save")(instance, &context);
-  }
-  void process(FilterInstance instance, const PixelAccess& access) const {
-    need(table_.process, "process")(instance, &access);
-  }
-  int32_t flags() const { return need(table_.flags, "flags")(); }
-  const char* descriptionLine() const { return need(table_.descriptionLine, "descriptionLine")(); }
+  FilterInstance create() const { return table_.create(); }
+  void destroy(FilterInstance instance) const { table_.destroy(instance); }
+  int32_t copy(FilterInstance from, FilterInstance to) const { return table_.copy(from, to); }
+  int32_t load(FilterInstance instance, const LoadContext& context) const { return table_.load(instance, &context); }
+  int32_t save(FilterInstance instance, const SaveContext& context) const { return table_.save(instance, &context); }
+  void process(FilterInstance instance, const PixelAccess& access) const { table_.process(instance, &access); }
+  int32_t flags() const { return table_.flags(); }
+  const char* descriptionLine() const { return table_.descriptionLine(); }
 
   const FilterHandlerTable& table() const { return table_; }
 
  private:
-  template <class Operation>
-  static Operation need(Operation operation, const char* slot) {
-    if (operation == nullptr) throw MissingOperation(slot);
-    return operation;
-  }
+  explicit FilterApi(const FilterHandlerTable& table) : table_(table) {}
 
-  FilterHandlerTable table_{};
+  FilterHandlerTable table_;
 };
 
 // One instance owned by the host side, destroyed with it.

@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
-std::unique_ptr<FilterModule> FilterModule::open(const std::string& path, LookupService lookup, std::string& error) {
-  // dlopen's own words for a missing file name a search, not the file.
+std::unique_ptr<FilterModule> FilterModule::open(const std::string& path, const std::string& serverName,
+                                                 LookupService lookup, std::string& error) {
+#if !defined(_WIN32)
+  // dlopen's own words for a missing file name a search, not the file. A
+  // bare name on Windows is the DLL beside the program, as LoadLibrary
+  // looks for it first.
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     error = path + ": no module file there (use --module PATH)";
@@ -13,26 +17,38 @@ std::unique_ptr<FilterModule> FilterModule::open(const std::string& path, Lookup
     error = path + ": not a module file (not a regular file)";
     return nullptr;
   }
+#endif
   std::unique_ptr<FilterModule> opened(new FilterModule());
+  opened->serverName_ = serverName;
   opened->module_ = LoadedModule::load(path, error);
   if (!opened->module_) return nullptr;
   FilterHandlerTable table{};
-  if (!opened->module_->activateFilter(table, error, HOST_INTERFACE_VERSION, lookup)) return nullptr;
-  // Every operation a command may call must be there before any instance
-  // exists: an instance the host cannot destroy would leak mid-batch.
-  const char* const missing = table.create == nullptr        ? "create"
-                              : table.destroy == nullptr       ? "destroy"
-                              : table.copy == nullptr          ? "copy"
-                              : table.load == nullptr          ? "load"
-                              : table.save == nullptr          ? "save"
-                              : table.process == nullptr       ? "process"
-                              : table.flags == nullptr         ? "flags"
-                              : table.descriptionLine == nullptr ? "descriptionLine"
-                                                               : nullptr;
-  if (missing != nullptr) {
-    error = path + ": the filter server's activation left its " + missing + " operation empty";
+  const std::optional<int32_t> result =
+      opened->module_->activate(CLASS_IMAGE_FILTER, serverName.c_str(), &table, lookup, error);
+  if (!result) return nullptr;
+  if (*result != ActivateOk) {
+    error = path + ": the filter server refused activation with code " + std::to_string(*result);
     return nullptr;
   }
-  opened->api_ = FilterApi(table);
+  // Every operation a command may call must be there before any instance
+  // exists: an instance the host cannot destroy would leak mid-batch.
+  const char* emptySlot = nullptr;
+  opened->api_ = FilterApi::of(table, emptySlot);
+  if (!opened->api_) {
+    error = path + ": the filter server's activation left its " + emptySlot + " operation empty";
+    return nullptr;
+  }
   return opened;
+}
+
+std::unique_ptr<ScopedInstance> FilterModule::makeInstance(std::string& error) const {
+  auto instance = std::make_unique<ScopedInstance>(*api_);
+  if (instance->get() != nullptr) return instance;
+  error = "the module's create gave no instance";
+  return nullptr;
+}
+
+std::optional<int32_t> FilterModule::activatePanel(FilterInstance instance, LookupService lookup,
+                                                   std::string& error) const {
+  return module_->activate(CLASS_IMAGE_FILTER_PANEL, serverName_.c_str(), instance, lookup, error);
 }

@@ -1,87 +1,117 @@
-// The host side of one frame: serves a planar input through fetchLine,
-// takes storePixel into a planar output, and checks every call it is handed.
+// The host side of one frame: the PixelAccess a module's process is handed.
+// One core serves every frame host of the kit. Every host bounds-checks
+// each call, marks the rows stored and keeps the first call outside the
+// frame, all without allocating; what varies is where the pixels live (the
+// layout) and what more is checked per call (the checks):
+//   FrameHost             planar copy, full checks: the validator, tests, fuzzing
+//   LeanFrameHost         planar copy, lean checks: render, demo, preview
+//   InterleavedFrameHost  interleaved in place, lean checks: stream
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include <abi/filter_table.h>
 #include <abi/pixel_access.h>
-#include "callback_guard.h"
 #include "filter_api.h"
-#include "planar_image.h"
+#include "frame_checks.h"
+#include "frame_verdict.h"
+#include "interleaved_frame.h"
+#include "planar_frame.h"
+#include "thread_current.h"
 
-// One host call made by process, as a trace records it.
-struct HostCall {
-  enum Kind : uint8_t { Fetch, Store } kind;
-  int32_t a;  // Fetch: channel; Store: column
-  int32_t y;
-  uint8_t rgb[3];  // Store only
-
-  bool operator==(const HostCall& other) const;
-  std::string describe() const;
-};
-
-class FrameHost {
+template <class Layout, class Checks>
+class FrameHostCore : public Checks {
  public:
-  // input may be empty of pixels when width or height are 0 or less: then
-  // the declared size is still what process is told.
-  explicit FrameHost(const PlanarImage& input);
-  FrameHost(const PlanarImage& input, int32_t declaredWidth, int32_t declaredHeight);
+  template <class... LayoutArguments>
+  explicit FrameHostCore(LayoutArguments&&... arguments)
+      : layout_(std::forward<LayoutArguments>(arguments)...),
+        columns_(static_cast<uint32_t>(std::max(layout_.width(), 0))),
+        rows_(static_cast<uint32_t>(std::max(layout_.height(), 0))),
+        rowStored_(rows_),
+        blankLine_(columns_) {}
 
-  void recordTrace(bool on) { tracing_ = on; }
+  // Runs process over the frame on this thread and judges how it kept to
+  // the frame. Lines handed out stay valid until the next run.
+  void run(ProcessOperation process, FilterInstance instance) {
+    std::fill(rowStored_.begin(), rowStored_.end(), uint8_t{0});
+    verdict_ = FrameVerdict{};
+    verdict_.width = layout_.width();
+    verdict_.height = layout_.height();
+    Checks::begin(verdict_.width, verdict_.height);
+    PixelAccess access{};
+    access.width = verdict_.width;
+    access.height = verdict_.height;
+    access.fetchLine = &FrameHostCore::fetchLine;
+    access.storePixel = &FrameHostCore::storePixel;
+    {
+      const ThreadCurrent<FrameHostCore> current(current_, this);
+      process(instance, &access);
+    }
+    noteUnwrittenRows();
+  }
+  void run(const FilterApi& api, FilterInstance instance) { run(api.table().process, instance); }
 
-  // A process that makes more host calls than this is stuck in a loop: the
-  // call past the limit names the frame and ends the program, so a harness
-  // reports it instead of waiting forever. 0 sets no limit.
-  void limitCalls(uint64_t calls) { callLimit_ = calls; }
-
-  // Runs the module's process over the frame on this thread. Lines handed
-  // out stay valid until the next run.
-  void run(const FilterApi& api, FilterInstance instance);
-
-  const PlanarImage& output() const { return output_; }
-  // The output moved out, for a host that is done with this frame.
-  PlanarImage takeOutput() { return std::move(output_); }
-  const std::vector<HostCall>& trace() const { return trace_; }
-  const std::vector<uint32_t>& storesPerRow() const { return storesPerRow_; }
-  uint64_t fetchCount() const { return fetches_; }
-  uint64_t storeCount() const { return stores_; }
-
-  // Calls outside the frame or with an unknown channel: how many, and the
-  // first few described.
-  uint64_t violationCount() const { return violationCount_; }
-  const std::vector<std::string>& violations() const { return violations_; }
-
-  // Rows never stored, in order.
-  std::vector<int32_t> rowsNeverStored() const;
-
-  // Calls this host could not serve (it ran out of memory keeping a trace,
-  // say): each returned its safe value to the module instead of throwing.
-  const CallbackFailures& callbackFailures() const { return failures_; }
+  const FrameVerdict& verdict() const { return verdict_; }
+  Layout& layout() { return layout_; }
+  const Layout& layout() const { return layout_; }
+  // Of a planar layout.
+  decltype(auto) output() const { return layout_.output(); }
+  decltype(auto) takeOutput() { return layout_.takeOutput(); }
 
  private:
-  // The callbacks in the PixelAccess table, and the work they guard.
-  static const uint8_t* fetchLine(int32_t channel, int32_t y) noexcept;
-  static void storePixel(int32_t x, int32_t y, const uint8_t* rgb) noexcept;
-  const uint8_t* servedLine(int32_t channel, int32_t y);
-  void takePixel(int32_t x, int32_t y, const uint8_t* rgb);
-  void violation(std::string what);
-  void countCall(uint64_t& counter);
+  // fetchLine and storePixel carry no context: the frame being processed is
+  // the one this thread is running, so frames on other threads stay apart.
+  static inline thread_local FrameHostCore* current_ = nullptr;
 
-  const PlanarImage& input_;
-  int32_t width_;
-  int32_t height_;
-  PlanarImage output_;
+  static const uint8_t* fetchLine(int32_t channel, int32_t y) noexcept {
+    FrameHostCore* const frame = current_;
+    if (frame == nullptr) return nullptr;  // called with no frame under way: nothing to serve
+    frame->Checks::fetched(channel, y);
+    const uint32_t plane = static_cast<uint32_t>(channel) - static_cast<uint32_t>(ChannelRed);
+    if (plane > 2) return frame->outside({OutsideCall::BadChannel, channel, y});
+    if (static_cast<uint32_t>(y) >= frame->rows_) return frame->outside({OutsideCall::FetchRow, channel, y});
+    return frame->layout_.line(plane, static_cast<uint32_t>(y));
+  }
+
+  static void storePixel(int32_t x, int32_t y, const uint8_t* rgb) noexcept {
+    FrameHostCore* const frame = current_;
+    if (frame == nullptr) return;
+    frame->Checks::stored(x, y, rgb);
+    if (static_cast<uint32_t>(x) >= frame->columns_ || static_cast<uint32_t>(y) >= frame->rows_) {
+      frame->outside({OutsideCall::Store, x, y});
+      return;
+    }
+    frame->rowStored_[static_cast<uint32_t>(y)] = 1;
+    frame->layout_.store(static_cast<uint32_t>(x), static_cast<uint32_t>(y), rgb);
+  }
+
+  // The call is kept if it is the first; a fetch gets a line of zeros.
+  const uint8_t* outside(OutsideCall call) noexcept {
+    if (verdict_.outsideCalls++ == 0) verdict_.firstOutside = call;
+    return blankLine_.data();
+  }
+
+  // With no column to store, no row can be written.
+  void noteUnwrittenRows() noexcept {
+    if (columns_ == 0) return;
+    for (size_t y = rowStored_.size(); y-- > 0;)
+      if (rowStored_[y] == 0) {
+        ++verdict_.unwrittenRows;
+        verdict_.firstUnwrittenRow = static_cast<int32_t>(y);
+      }
+  }
+
+  Layout layout_;
+  uint32_t columns_;
+  uint32_t rows_;
+  std::vector<uint8_t> rowStored_;
   std::vector<uint8_t> blankLine_;
-  bool tracing_ = false;
-  std::vector<HostCall> trace_;
-  std::vector<uint32_t> storesPerRow_;
-  uint64_t fetches_ = 0;
-  uint64_t stores_ = 0;
-  uint64_t callLimit_ = 0;
-  uint64_t violationCount_ = 0;
-  std::vector<std::string> violations_;
-  CallbackFailures failures_;
+  FrameVerdict verdict_;
 };
+
+using FrameHost = FrameHostCore<PlanarFrame, FullChecks>;
+using LeanFrameHost = FrameHostCore<PlanarFrame, LeanChecks>;
+using InterleavedFrameHost = FrameHostCore<InterleavedFrame, LeanChecks>;

@@ -3,23 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-std::string hex(uint32_t value) {
+std::string hexWord(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
   return text;
 }
 
+namespace {
+
 // Says which fixed word of the record is off, or nothing.
 std::string recordProblem(const ModuleRecord& record) {
   if (record.sync != MODULE_SYNC)
-    return "sync word is " + hex(record.sync) + ", expected " + hex(MODULE_SYNC);
+    return "sync word is " + hexWord(record.sync) + ", expected " + hexWord(MODULE_SYNC);
   if (record.version != MODULE_VERSION)
     return "record version is " + std::to_string(record.version) + ", expected " +
            std::to_string(MODULE_VERSION);
   if (record.machine != MODULE_MACHINE)
-    return "machine word is " + hex(record.machine) + ", expected " + hex(MODULE_MACHINE);
+    return "machine word is " + hexWord(record.machine) + ", expected " + hexWord(MODULE_MACHINE);
   if (record.startup == nullptr) return "the record has no startup operation";
   if (record.servers == nullptr) return "the record has no server list";
   return {};
@@ -64,26 +64,12 @@ const ServerEntry* LoadedModule::findServer(const char* className, const char* s
   return nullptr;
 }
 
-bool LoadedModule::activateFilter(FilterHandlerTable& table, std::string& error, int32_t version,
-                                  LookupService lookup) const {
-  const ServerEntry* server = findServer(CLASS_IMAGE_FILTER);
+std::optional<int32_t> LoadedModule::activate(const char* className, const char* serverName, void* local, LookupService lookup,
+                               std::string& error, int32_t version) const {
+  const ServerEntry* server = findServer(className, serverName);
   if (server == nullptr || server->activate == nullptr) {
-    error = path_ + ": no " CLASS_IMAGE_FILTER " server named " + kStripewashServer;
-    return false;
+    error = path_ + ": no " + className + " server named " + serverName;
+    return std::nullopt;
   }
-  const int32_t result = server->activate(version, lookup, &table, nullptr);
-  if (result != ActivateOk) {
-    error = path_ + ": the filter server refused activation with code " + std::to_string(result);
-    return false;
-  }
-  return true;
-}
-
-int32_t LoadedModule::activatePanel(FilterInstance instance, LookupService lookup, std::string& error) const {
-  const ServerEntry* server = findServer(CLASS_IMAGE_FILTER_PANEL);
-  if (server == nullptr || server->activate == nullptr) {
-    error = path_ + ": no " CLASS_IMAGE_FILTER_PANEL " server named " + kStripewashServer;
-    return -1;
-  }
-  return server->activate(HOST_INTERFACE_VERSION, lookup, instance, nullptr);
+  return server->activate(version, lookup, local, nullptr);
 }

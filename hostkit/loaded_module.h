@@ -1,16 +1,15 @@
 // A module file loaded the way the renderer loads it: the exported record
-// checked, started, its servers found, and unloaded after shutdown.
+// checked, started, and unloaded after shutdown. It names no server: a host
+// asks for the one it wants by class and name.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <abi/filter_table.h>
 #include <abi/module_record.h>
 #include "module_library.h"
-
-// The server name both of our servers bear.
-inline constexpr const char* kStripewashServer = "Qel_Stripewash";
 
 class LoadedModule {
  public:
@@ -27,16 +26,13 @@ class LoadedModule {
   int32_t startupResult() const { return startupResult_; }
 
   // The entry of the server list with exactly these names, or null.
-  const ServerEntry* findServer(const char* className, const char* serverName = kStripewashServer) const;
+  const ServerEntry* findServer(const char* className, const char* serverName) const;
 
-  // Activates the filter server into table, offering lookup. On failure
-  // returns false with a message (server missing, activation refused).
-  bool activateFilter(FilterHandlerTable& table, std::string& error, int32_t version = HOST_INTERFACE_VERSION,
-                      LookupService lookup = nullptr) const;
-
-  // Activates the panel server for instance with lookup; returns its code,
-  // or -1 with a message when the server is missing.
-  int32_t activatePanel(FilterInstance instance, LookupService lookup, std::string& error) const;
+  // Activates that server with local (a filter table to fill, an instance to
+  // edit) and lookup: its result code, or nothing, with a message, when the
+  // list has no such server.
+  std::optional<int32_t> activate(const char* className, const char* serverName, void* local, LookupService lookup,
+                   std::string& error, int32_t version = HOST_INTERFACE_VERSION) const;
 
  private:
   LoadedModule() = default;
@@ -46,3 +42,6 @@ class LoadedModule {
   const ModuleRecord* record_ = nullptr;
   int32_t startupResult_ = 0;
 };
+
+// A record word as findings show it: "0x04121994".
+std::string hexWord(uint32_t value);

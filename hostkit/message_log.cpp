@@ -24,8 +24,13 @@ const char* HostMessage::kindName() const {
   return "message";
 }
 
-std::string HostMessage::entry() const {
-  return std::string("stripewash ") + kindName() + ": " + firstLine + "\n    " + secondLine + "\n";
+std::string HostMessage::entry(const char* label) const {
+  return std::string(label) + " " + kindName() + ": " + firstLine + "\n    " + secondLine + "\n";
+}
+
+std::string HostMessage::call() const {
+  const char* operation = kind == Info ? "showInfo" : kind == Error ? "showError" : "showWarning";
+  return std::string(operation) + "(" + firstLine + ", " + secondLine + ")";
 }
 
 struct MessageLogCalls {
@@ -35,7 +40,7 @@ struct MessageLogCalls {
     guardedCallback(log->failures_, "message", [&] {
       log->messages_.push_back({kind, text(firstLine), text(secondLine)});
       const HostMessage& message = log->messages_.back();
-      if (log->echo_) std::fputs(message.entry().c_str(), stderr);
+      if (log->echoLabel_ != nullptr) std::fputs(message.entry(log->echoLabel_).c_str(), stderr);
       if (log->listener_) log->listener_(message);
     });
   }
@@ -44,7 +49,7 @@ struct MessageLogCalls {
   static void showWarning(const char* first, const char* second) noexcept { keep(HostMessage::Warning, first, second); }
 };
 
-MessageLog::MessageLog(bool echoToStderr) : echo_(echoToStderr), outer_(currentLog) {
+MessageLog::MessageLog(const char* echoLabel) : echoLabel_(echoLabel), outer_(currentLog) {
   service_.showInfo = &MessageLogCalls::showInfo;
   service_.showError = &MessageLogCalls::showError;
   service_.showWarning = &MessageLogCalls::showWarning;

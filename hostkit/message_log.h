@@ -1,5 +1,5 @@
 // The host's "Info Messages" service: keeps every message the module shows
-// and, when asked, prints each to standard error as a labelled entry.
+// and, when given a label, prints each to standard error under it.
 #pragma once
 
 #include <functional>
@@ -17,16 +17,19 @@ struct HostMessage {
 
   // "info", "error" or "warning".
   const char* kindName() const;
-  // The message as stderr shows it, e.g.
+  // The message as standard error shows it under label, e.g.
   // "stripewash info: Darken Amount can only\n    be a maximum of 100%\n".
-  std::string entry() const;
+  std::string entry(const char* label) const;
+  // The call that showed it: "showInfo(Darken Amount can only, be a maximum of 100%)".
+  std::string call() const;
 };
 
 // The service's calls carry no context, so they go to the MessageLog that is
 // current on the calling thread: the one constructed last and still alive.
 class MessageLog {
  public:
-  explicit MessageLog(bool echoToStderr = false);
+  // With a label, each message is also printed to standard error.
+  explicit MessageLog(const char* echoLabel = nullptr);
   ~MessageLog();
   MessageLog(const MessageLog&) = delete;
   MessageLog& operator=(const MessageLog&) = delete;
@@ -45,7 +48,7 @@ class MessageLog {
 
  private:
   MessageService service_{};
-  bool echo_;
+  const char* echoLabel_;
   MessageLog* outer_;
   std::vector<HostMessage> messages_;
   std::function<void(const HostMessage&)> listener_;

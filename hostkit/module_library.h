@@ -20,7 +20,6 @@ class ModuleLibrary {
   // Address of an exported symbol, or null.
   void* symbol(const char* name) const;
 
-  bool isOpen() const { return handle_ != nullptr; }
   void close();
 
  private:

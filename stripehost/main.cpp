@@ -4,30 +4,30 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <optional>
 
 #include <stripehost/commands/commands.h>
-#include <stripehost/terminal/signal_guard.h>
 
 namespace {
 
 struct Command {
   const char* name;
-  int (*run)(const CommandArgs&);
+  int (*run)(const CommandArgs&, InterruptService&);
   const char* summary;
-  bool guarded;  // by the signal guard; check's children and preview's server handle signals their own way
+  InterruptPolicy interrupted;
 };
 
 const Command kCommands[] = {
-    {"demo", runDemo, "filter a built-in test frame and write stripewash-demo.png", true},
-    {"render", runRender, "filter PNG images or a frame sequence", true},
-    // Stops after the frame being written, so the next program gets whole frames.
-    {"stream", runStream, "filter raw video frames from standard input to standard output", false},
-    {"panel", runPanel, "edit a settings file in the module's options panel", true},
-    {"info", runInfo, "show the module record, its servers and default settings", false},
-    {"check", runCheck, "validate a module file against the host contract", false},
-    // Stops on its own signal thread, letting every request and write complete.
-    {"preview", runPreview, "tune the settings by eye on frames in a browser page", false},
+    {"demo", runDemo, "filter a built-in test frame and write stripewash-demo.png", InterruptPolicy::StopNow},
+    {"render", runRender, "filter PNG images or a frame sequence", InterruptPolicy::StopNow},
+    // After the frame being written, so the next program gets whole frames.
+    {"stream", runStream, "filter raw video frames from standard input to standard output",
+     InterruptPolicy::StopAfterUnit},
+    {"panel", runPanel, "edit a settings file in the module's options panel", InterruptPolicy::StopNow},
+    {"info", runInfo, "show the module record, its servers and default settings", InterruptPolicy::ByDefault},
+    // Its checks' processes, and a checker under wine, end with it.
+    {"check", runCheck, "validate a module file against the host contract", InterruptPolicy::ByDefault},
+    // Once every request under way is answered and every file being written is complete.
+    {"preview", runPreview, "tune the settings by eye on frames in a browser page", InterruptPolicy::StopServing},
 };
 
 void usage(std::FILE* to) {
@@ -64,17 +64,16 @@ int main(int argc, char** argv) {
   const CommandArgs args(argv + 1, argv + argc);
   for (const Command& command : kCommands) {
     if (args[0] != command.name) continue;
+    InterruptService interrupts(command.interrupted);
     int exitCode = 1;
-    {
-      std::optional<SignalGuard> guard;
-      if (command.guarded) guard.emplace();
-      try {
-        exitCode = command.run(args);
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "stripehost %s: %s\n", command.name, error.what());
-      }
+    try {
+      exitCode = command.run(args, interrupts);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "stripehost %s: %s\n", command.name, error.what());
     }
-    return withOutputWritten(command.name, exitCode);
+    exitCode = withOutputWritten(command.name, exitCode);
+    interrupts.endIfInterrupted();
+    return exitCode;
   }
   std::fprintf(stderr, "stripehost: unknown command '%s'\n\n", argv[1]);
   usage(stderr);

@@ -42,12 +42,12 @@ TEST(ModuleRecord, ListsTheFilterThenThePanelThenTheEnd) {
 
 TEST(ModuleRecord, FindsServersByExactNamesOnly) {
   const LoadedModule& module = moduleUnderTest();
-  EXPECT_EQ(module.findServer("ImageFilterHandler"), &record().servers[0]);
-  EXPECT_EQ(module.findServer("ImageFilterInterface"), &record().servers[1]);
-  EXPECT_EQ(module.findServer("ImageFilterHandlerX"), nullptr);
+  EXPECT_EQ(module.findServer("ImageFilterHandler", "Qel_Stripewash"), &record().servers[0]);
+  EXPECT_EQ(module.findServer("ImageFilterInterface", "Qel_Stripewash"), &record().servers[1]);
+  EXPECT_EQ(module.findServer("ImageFilterHandlerX", "Qel_Stripewash"), nullptr);
   EXPECT_EQ(module.findServer("ImageFilterHandler", "Qel_Stripewash2"), nullptr);
   EXPECT_EQ(module.findServer("ImageFilterHandler", "Qel_Stripewas"), nullptr);
-  EXPECT_EQ(module.findServer("PixelFilterHandler"), nullptr);
+  EXPECT_EQ(module.findServer("PixelFilterHandler", "Qel_Stripewash"), nullptr);
 }
 
 // A host table longer than the eight slots, to see what activation writes.

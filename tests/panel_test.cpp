@@ -19,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-#include <hostkit/known_answers.h>
+#include <facts/known_answers.h>
 #include <hostkit/message_log.h>
 #include <tests/support/case_name.h>
 #include <tests/support/frames.h>
@@ -37,12 +37,6 @@ const char* const kInfoCapped = kDarknessCappedMessage;
 const char* const kWarningFitted = kThicknessHalvedMessage;
 const char* const kErrorNoPanels = kNoPanelServiceMessage;
 
-std::string described(const HostMessage& message) {
-  const char* operation = message.kind == HostMessage::Info    ? "showInfo"
-                          : message.kind == HostMessage::Error ? "showError"
-                                                               : "showWarning";
-  return std::string(operation) + "(" + message.firstLine + ", " + message.secondLine + ")";
-}
 
 struct HostSetup {
   bool messages = true;
@@ -63,30 +57,28 @@ struct Activation {
 Activation activate(const Settings& before, ScriptedPanel& panel, const HostSetup& setup = {}) {
   MessageLog log;
   PanelHost host(panel, setup.faults);
-  log.onMessage([&host](const HostMessage& message) { host.note(described(message)); });
+  log.onMessage([&host](const HostMessage& message) { host.note(message.call()); });
   ScopedServiceLookup lookup({setup.messages ? log.service() : nullptr, setup.panels ? host.service() : nullptr});
   ScopedInstance instance(filterApi());
   configure(instance.get(), before);
 
   Activation activation;
-  std::string error;
-  activation.result = moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error);
-  EXPECT_EQ(error, "");
+  activation.result = activatePanel(instance.get(), ScopedServiceLookup::lookup());
   // Bit for bit: the stored factors' last bits show the order of the
   // panel's arithmetic, which the saved record's six digits do not.
   activation.after = instanceRecordOf(instance.get());
   activation.calls = host.calls();
-  for (const HostMessage& message : log.messages()) activation.messages.push_back(described(message));
+  for (const HostMessage& message : log.messages()) activation.messages.push_back(message.call());
   activation.lookups = lookup.lookups();
   activation.livePanels = host.livePanels();
   return activation;
 }
 
-const char* const kThickness = kPanelLabels[0];
-const char* const kSteps = kPanelLabels[1];
-const char* const kSoften = kPanelLabels[2];
-const char* const kDarkness = kPanelLabels[3];
-const char* const kBoost = kPanelLabels[4];
+const char* const kThickness = kPanelLabels[kThicknessControl];
+const char* const kSteps = kPanelLabels[kStepsControl];
+const char* const kSoften = kPanelLabels[kSoftenControl];
+const char* const kDarkness = kPanelLabels[kDarknessControl];
+const char* const kBoost = kPanelLabels[kBoostControl];
 
 // Settings that no answer below repeats, so a write is always seen.
 const Settings kEdited{10, 2, 3, 0.5, 0.25};
@@ -273,17 +265,16 @@ TEST(Panel, EveryActivationShowsTheInstanceAsItIsThen) {
   first.set("Darkness of lines %:", 40.0).set("Boost brightness  %:", 20.0);
   MessageLog log;
   ScopedInstance instance(filterApi());
-  std::string error;
   {
     PanelHost host(first);
     ScopedServiceLookup lookup({log.service(), host.service()});
-    ASSERT_EQ(moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error), ActivateOk);
+    ASSERT_EQ(activatePanel(instance.get(), ScopedServiceLookup::lookup()), ActivateOk);
   }
   ScriptedPanel second;
   second.cancel();
   PanelHost host(second);
   ScopedServiceLookup lookup({log.service(), host.service()});
-  ASSERT_EQ(moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error), ActivateOk);
+  ASSERT_EQ(activatePanel(instance.get(), ScopedServiceLookup::lookup()), ActivateOk);
   ASSERT_EQ(second.shown().size(), 5u);
   EXPECT_EQ(second.shown()[0].intValue, 3);
   EXPECT_EQ(second.shown()[1].intValue, 8);
@@ -440,8 +431,7 @@ TEST(HostFirewall, APresenterThatThrowsIsACancelledPanelToTheModule) {
   ScopedServiceLookup lookup({log.service(), host.service()});
   ScopedInstance instance(filterApi());
   configure(instance.get(), kEdited);
-  std::string error;
-  EXPECT_EQ(moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error), ActivateOk);
+  EXPECT_EQ(activatePanel(instance.get(), ScopedServiceLookup::lookup()), ActivateOk);
   expectSameSettings(instanceRecordOf(instance.get()), kEdited);
   EXPECT_EQ(host.livePanels(), 0);
   EXPECT_EQ(host.callbackFailures().count(), 1u);
@@ -457,8 +447,7 @@ TEST(HostFirewall, AMessageListenerThatThrowsLeavesTheAcceptanceWhole) {
   ScopedServiceLookup lookup({log.service(), host.service()});
   ScopedInstance instance(filterApi());
   configure(instance.get(), kDefaultSettings);
-  std::string error;
-  EXPECT_EQ(moduleUnderTest().activatePanel(instance.get(), ScopedServiceLookup::lookup(), error), ActivateOk);
+  EXPECT_EQ(activatePanel(instance.get(), ScopedServiceLookup::lookup()), ActivateOk);
   EXPECT_EQ(instanceRecordOf(instance.get()).darkFactor, 0.0);
   EXPECT_EQ(log.callbackFailures().count(), 1u);
   EXPECT_STREQ(log.callbackFailures().first(), "message: no room for the message");

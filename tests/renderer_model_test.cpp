@@ -31,19 +31,19 @@ TEST(RendererModel, TraceMatchesTheFormulasForRandomSettingsAndFrames) {
     const FrameHost module = renderWithModule(image, settings, true);
     FrameHost model(image);
     model.recordTrace(true);
-    model.run(referenceApi(settings), nullptr);
+    model.run(referenceProcessFor(settings), nullptr);
 
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << image.width << "x" << image.height << " step "
                                     << settings.stepSize << " thickness " << settings.thickness << " mode "
                                     << settings.softenMode << " dark " << settings.darkFactor << " boost "
                                     << settings.boostFactor);
-    EXPECT_EQ(module.violationCount(), 0u);
+    EXPECT_EQ(module.verdict().outsideCalls, 0u);
     ASSERT_EQ(module.trace().size(), model.trace().size());
     for (size_t i = 0; i < model.trace().size(); ++i)
       ASSERT_EQ(module.trace()[i], model.trace()[i])
           << "call " << i << ": " << module.trace()[i].describe() << ", expected " << model.trace()[i].describe();
     if (image.width > 0) {
-      EXPECT_TRUE(module.rowsNeverStored().empty());
+      EXPECT_EQ(module.verdict().unwrittenRows, 0u);
     }
   }
 }

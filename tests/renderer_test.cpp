@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include <hostkit/known_answers.h>
+#include <facts/known_answers.h>
 #include <tests/support/frames.h>
 #include <tests/support/case_name.h>
 #include <tests/support/module_under_test.h>
@@ -34,8 +34,7 @@ TEST_P(Column, StoresTheDocumentedValues) {
   EXPECT_EQ(redColumn(frame.output()), c.expected);
   EXPECT_EQ(frame.output().green, frame.output().red);
   EXPECT_EQ(frame.output().blue, frame.output().red);
-  EXPECT_EQ(frame.violationCount(), 0u) << frame.violations().front();
-  EXPECT_TRUE(frame.rowsNeverStored().empty());
+  EXPECT_TRUE(frame.verdict().kept()) << frame.verdict().problem();
 }
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -126,7 +125,7 @@ TEST(RendererCalls, UndrawableSettingsFetchAndStoreEveryRowOnce) {
 TEST(RendererFrames, BeyondSixteenBitRowsEveryRowIsFiltered) {
   const int32_t height = 70000;
   const FrameHost frame = renderWithModule(greyColumn(std::vector<int>(height, 100)), with(4, 0, 1));
-  EXPECT_TRUE(frame.rowsNeverStored().empty());
+  EXPECT_EQ(frame.verdict().unwrittenRows, 0u);
   const std::vector<int> rows = redColumn(frame.output());
   for (int32_t y : {0, 65532, 65535, 65536, 65537, 69996, 69999})
     EXPECT_EQ(rows[y], y % 4 == 0 ? 75 : 100) << "row " << y;

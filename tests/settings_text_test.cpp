@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include <hostkit/known_answers.h>
+#include <facts/known_answers.h>
 #include <tests/support/case_name.h>
 #include <tests/support/module_under_test.h>
 #include <hostkit/scene_record.h>

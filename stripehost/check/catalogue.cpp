@@ -12,3 +12,9 @@ const std::vector<Check>& checkCatalogue() {
   }();
   return catalogue;
 }
+
+const Check* findCheck(const std::string& name) {
+  for (const Check& check : checkCatalogue())
+    if (name == check.name) return &check;
+  return nullptr;
+}

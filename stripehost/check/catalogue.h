@@ -1,11 +1,16 @@
-// Every check stripehost check knows, grouped in the order they run.
+// Every check stripehost check knows, as data, grouped in the order they
+// run: name, group, what a pass proves, the gate it is, its time scale.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "check.h"
 
 const std::vector<Check>& checkCatalogue();
+
+// The catalogue's check of that name, or null.
+const Check* findCheck(const std::string& name);
 
 // The groups, one file each.
 std::vector<Check> fileChecks();

@@ -1,10 +1,12 @@
-// One named check of a module file, and what a check uses while it runs in
-// its own process: the module loaded there, and ways to report.
+// One named check of a module file as the catalogue lists it, and what a
+// check uses while it runs in its own process: the module loaded there,
+// the run's options, its cases and ways to report.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,49 +16,78 @@
 
 class CheckContext;
 
-// What the command line sets for every check of a run; a check's process
-// inherits it.
+// The largest ratio of the module's process to a pass-through over a
+// 3840x2160 frame that passes, unless the run says otherwise.
+inline constexpr double kDefaultSpeedLimit = 4.0;
+
+// What the command line sets for every check of a run; a check's process is
+// told it on its own command line.
 struct CheckOptions {
-  double speedLimit = 4.0;  // the largest ratio of process to a pass-through that passes
+  double speedLimit = kDefaultSpeedLimit;
 };
-CheckOptions& checkOptions();
+
+// A check the later ones depend on: when it does not pass, the checks after
+// it in the catalogue are skipped, every one or only those outside the file
+// group.
+enum class Gate { None, SkipsEveryLaterCheck, SkipsLaterModuleChecks };
 
 struct Check {
-  const char* name;         // stable, kebab-case
-  const char* group;        // "file", "servers", ...
-  const char* description;  // one line
+  const char* name;    // stable, kebab-case
+  const char* group;   // "file", "servers", ...
+  const char* proves;  // one line: what a pass shows
   void (*run)(CheckContext& context);
-  double timeScale = 1.0;   // multiplies the time limit, for checks that are slow by nature
+  Gate gate = Gate::None;
+  const char* skipReason = nullptr;  // a gate's: what its failure says of the checks it skips
+  double timeScale = 1.0;            // multiplies the time limit, for checks that are slow by nature
 };
 
 // Thrown by a check when the module breaks the contract; the runner turns
-// it into a "failed" line.
+// it into a "failed" line. Inside a case, what names the detail and the
+// case's name is put before it.
 struct CheckFailed {
-  std::string what;      // which case, which value
+  std::string what;  // which case, which value
   std::string expected;
   std::string came;
-  std::string hint;      // how to fix it
+  std::string hint;  // how to fix it
 };
 
 [[noreturn]] void failCheck(std::string what, std::string expected, std::string came, std::string hint);
 
 class CheckContext {
  public:
-  explicit CheckContext(std::string modulePath);
+  CheckContext(std::string modulePath, CheckOptions options);
   ~CheckContext();
   CheckContext(const CheckContext&) = delete;
   CheckContext& operator=(const CheckContext&) = delete;
 
   const std::string& modulePath() const { return modulePath_; }
+  const CheckOptions& options() const { return options_; }
 
   // The module loaded as the host loads it, and its filter server activated
-  // with version 2; each fails the check when the module cannot get there.
+  // with version 2 and every slot filled; each fails the check, saying why,
+  // when the module cannot get there.
   const LoadedModule& module();
   const FilterApi& filter();
 
-  // A figure printed with the result; a warning marks the result without
-  // making it a failure.
+  // Runs one case of the check. The case is named before its body runs, so
+  // a crash or a hang in it is reported under its name, and a finding in it
+  // begins with the name.
+  template <class Body>
+  void run(const std::string& caseName, Body&& body) {
+    enterCase(caseName);
+    try {
+      body();
+    } catch (CheckFailed& failed) {
+      failed.what = failed.what.empty() ? caseName : caseName + ": " + failed.what;
+      throw;
+    }
+    enterCase({});
+  }
+  void onCase(std::function<void(const std::string&)> listener) { caseListener_ = std::move(listener); }
+
+  // A figure printed with the result.
   void note(std::string text) { notes_.push_back(std::move(text)); }
+  // What the check could not establish: the result is a warning, not a pass.
   void warn(std::string text) {
     warned_ = true;
     notes_.push_back(std::move(text));
@@ -64,17 +95,15 @@ class CheckContext {
   const std::vector<std::string>& notes() const { return notes_; }
   bool warned() const { return warned_; }
 
-  // Names the case about to run, so that a crash or a hang in it can be
-  // reported with its name.
-  void at(const std::string& caseName) {
+ private:
+  void enterCase(const std::string& caseName) {
     if (caseListener_) caseListener_(caseName);
   }
-  void onCase(std::function<void(const std::string&)> listener) { caseListener_ = std::move(listener); }
 
- private:
   std::string modulePath_;
+  CheckOptions options_;
   std::unique_ptr<LoadedModule> module_;
-  std::unique_ptr<FilterApi> filter_;
+  std::optional<FilterApi> filter_;
   std::vector<std::string> notes_;
   bool warned_ = false;
   std::function<void(const std::string&)> caseListener_;

@@ -2,16 +2,14 @@
 
 #include <cstdio>
 
+#include <facts/module_facts.h>
+
 void failCheck(std::string what, std::string expected, std::string came, std::string hint) {
   throw CheckFailed{std::move(what), std::move(expected), std::move(came), std::move(hint)};
 }
 
-CheckOptions& checkOptions() {
-  static CheckOptions options;
-  return options;
-}
-
-CheckContext::CheckContext(std::string modulePath) : modulePath_(std::move(modulePath)) {}
+CheckContext::CheckContext(std::string modulePath, CheckOptions options)
+    : modulePath_(std::move(modulePath)), options_(options) {}
 
 CheckContext::~CheckContext() = default;
 
@@ -28,12 +26,18 @@ const LoadedModule& CheckContext::module() {
 
 const FilterApi& CheckContext::filter() {
   if (!filter_) {
+    const char* const what = "activating the " CLASS_IMAGE_FILTER " server with version 2";
     FilterHandlerTable table{};
     std::string error;
-    if (!module().activateFilter(table, error))
-      failCheck("activating the " CLASS_IMAGE_FILTER " server with version 2", "ActivateOk (0)", error,
-                "see the activation checks");
-    filter_.reset(new FilterApi(table));
+    const std::optional<int32_t> result = module().activate(CLASS_IMAGE_FILTER, kServerName, &table, nullptr, error);
+    if (!result) failCheck(what, "a server to activate", error, "see servers-two-in-order");
+    if (*result != ActivateOk)
+      failCheck(what, "ActivateOk (0)", "code " + std::to_string(*result), "see the activation checks");
+    const char* emptySlot = nullptr;
+    filter_ = FilterApi::of(table, emptySlot);
+    if (!filter_)
+      failCheck(what, "all eight slots filled", std::string("an empty ") + emptySlot + " slot",
+                "see activation-fills-eight-slots");
   }
   return *filter_;
 }

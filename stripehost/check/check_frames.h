@@ -11,6 +11,13 @@
 // One channel (0 red, 1 green, 2 blue) of column 0, row by row.
 std::vector<int> columnValues(const PlanarImage& image, int channel);
 
+// The same red, green and blue values in every pixel.
+bool sameColour(const PlanarImage& a, const PlanarImage& b);
+
+// The frame through the module with a checked host.
+PlanarImage filtered(const FilterApi& api, FilterInstance instance, const PlanarImage& image);
+
 // Fails the check when the module called outside the frame or left a row
-// unstored (a frame of width 0 or less stores nothing).
-void expectFrameKeptTheRules(const FrameHost& frame, const std::string& what);
+// unstored (a frame of width 0 or less stores nothing); what names the
+// frame, or nothing when the case does.
+void expectFrameKeptTheRules(const FrameHost& frame, const std::string& what = {});

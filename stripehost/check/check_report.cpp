@@ -147,7 +147,7 @@ void printCatalogue(std::FILE* to, const std::vector<Check>& checks) {
       group = check.group;
       std::fprintf(to, "%s:\n", group);
     }
-    std::fprintf(to, "  %-34s %s\n", check.name, check.description);
+    std::fprintf(to, "  %-34s %s\n", check.name, check.proves);
   }
 }
 
@@ -155,6 +155,6 @@ void printCatalogueJson(std::FILE* to, const std::vector<Check>& checks) {
   std::fprintf(to, "{\n  \"checks\": [");
   for (size_t i = 0; i < checks.size(); ++i)
     std::fprintf(to, "%s\n    {\"name\": %s, \"group\": %s, \"description\": %s}", i == 0 ? "" : ",",
-                 json(checks[i].name).c_str(), json(checks[i].group).c_str(), json(checks[i].description).c_str());
+                 json(checks[i].name).c_str(), json(checks[i].group).c_str(), json(checks[i].proves).c_str());
   std::fprintf(to, "\n  ]\n}\n");
 }

@@ -4,7 +4,6 @@
 #include <exception>
 #include <new>
 
-#include "catalogue.h"
 
 namespace {
 
@@ -83,10 +82,10 @@ bool decodeResult(const std::string& in, CheckResult& result) {
   return true;
 }
 
-CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath,
+CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath, const CheckOptions& options,
                                   const std::function<void(const std::string&)>& onCase) {
   CheckResult result;
-  CheckContext context(modulePath);
+  CheckContext context(modulePath, options);
   std::string lastCase;
   context.onCase([&](const std::string& name) {
     lastCase = name;
@@ -108,12 +107,6 @@ CheckResult runCheckInThisProcess(const Check& check, const std::string& moduleP
   }
   result.notes = context.notes();
   return result;
-}
-
-const Check* findCheck(const std::string& name) {
-  for (const Check& check : checkCatalogue())
-    if (name == check.name) return &check;
-  return nullptr;
 }
 
 CheckResult resultOfCheckProcess(CheckResult ending, const std::string& received, const std::string& exitCode) {

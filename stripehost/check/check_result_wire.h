@@ -15,9 +15,11 @@ std::string encodeResult(const CheckResult& result);
 bool decodeResult(const std::string& in, CheckResult& result);
 
 // A case the check names before it runs it travels ahead of the result, so
-// that a crash or a hang in it can be reported with its name.
+// that a crash or a hang in it can be reported with its name; an empty name
+// says the check is between cases.
 std::string encodeCase(const std::string& name);
-// The last case named in what has arrived so far.
+// The case under way when what has arrived so far was written; empty when
+// none was.
 std::string lastCaseIn(const std::string& in);
 
 // What the runner reports for a check's process once it has ended. ending
@@ -27,9 +29,6 @@ std::string lastCaseIn(const std::string& in);
 CheckResult resultOfCheckProcess(CheckResult ending, const std::string& received, const std::string& exitCode);
 
 // Runs the check in this process and catches what it reports; each case it
-// names goes to onCase as it starts.
-CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath,
+// names goes to onCase as it starts, and an empty name as it ends.
+CheckResult runCheckInThisProcess(const Check& check, const std::string& modulePath, const CheckOptions& options,
                                   const std::function<void(const std::string&)>& onCase);
-
-// The catalogue's check of that name, or null.
-const Check* findCheck(const std::string& name);

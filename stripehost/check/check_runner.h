@@ -11,7 +11,7 @@
 #include "check_result.h"
 
 // The word that starts the hidden mode: PROGRAM [leading words]
-// --run-one-check NAME MODULE.
+// --run-one-check NAME MODULE, the leading words carrying the run's options.
 inline constexpr const char* kRunOneCheck = "--run-one-check";
 
 // How the checking program starts itself again.
@@ -20,16 +20,14 @@ struct CheckProgram {
   std::vector<std::string> leadingWords;  // e.g. the command's name
 };
 
-// The file of the running program.
-std::string runningProgramPath();
-
 // Starts the program's one-check mode on modulePath and waits for its
 // result; the process is killed once timeLimitSeconds (times the check's
 // scale) have passed.
 CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds,
                         const CheckProgram& program);
 
-// The one-check mode: runs the named check here and writes its result to
-// standard output, where runIsolated reads it; whatever the module prints
-// goes to standard error. Ends the process.
-[[noreturn]] void runOneCheckHere(const std::string& checkName, const std::string& modulePath);
+// The one-check mode: runs the named check here with the run's options and
+// writes its result to standard output, where runIsolated reads it;
+// whatever the module prints goes to standard error. Ends the process.
+[[noreturn]] void runOneCheckHere(const std::string& checkName, const std::string& modulePath,
+                                  const CheckOptions& options);

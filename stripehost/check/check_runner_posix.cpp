@@ -2,7 +2,6 @@
 // posix_spawn, its result read from a pipe on its standard output.
 #include "check_runner.h"
 
-#include <climits>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalogue.h"
 #include "check_result_wire.h"
 
 extern char** environ;
@@ -45,12 +45,6 @@ void writeAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
-
-std::string runningProgramPath() {
-  char self[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  return length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string();
-}
 
 CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds,
                         const CheckProgram& program) {
@@ -116,7 +110,7 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   return resultOfCheckProcess(ending, received, std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
 }
 
-void runOneCheckHere(const std::string& checkName, const std::string& modulePath) {
+void runOneCheckHere(const std::string& checkName, const std::string& modulePath, const CheckOptions& options) {
   // Dies with the validator, so an interrupted run leaves no hung check
   // behind; in the validator's process group, so Ctrl-C reaches it too.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -129,8 +123,8 @@ void runOneCheckHere(const std::string& checkName, const std::string& modulePath
   // Whatever the module prints must not mix with the result.
   const int resultFd = dup(STDOUT_FILENO);
   dup2(STDERR_FILENO, STDOUT_FILENO);
-  const CheckResult result =
-      runCheckInThisProcess(*check, modulePath, [resultFd](const std::string& name) { writeAll(resultFd, encodeCase(name)); });
+  const CheckResult result = runCheckInThisProcess(
+      *check, modulePath, options, [resultFd](const std::string& name) { writeAll(resultFd, encodeCase(name)); });
   writeAll(resultFd, encodeResult(result));
   close(resultFd);
   // No destructors, no atexit handlers of the module: the result is out.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "catalogue.h"
 #include "check_result_wire.h"
 
 namespace {
@@ -18,11 +19,13 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-CheckResult notStarted(const std::string& why) {
+// error: GetLastError() as the failed call left it, read before any other
+// call can change it.
+CheckResult notStarted(const std::string& why, DWORD error) {
   CheckResult result;
   result.status = CheckResult::Failed;
   result.what = "starting the check";
-  result.came = why + " (Windows error " + std::to_string(GetLastError()) + ")";
+  result.came = why + " (Windows error " + std::to_string(error) + ")";
   return result;
 }
 
@@ -71,18 +74,12 @@ LONG WINAPI endWithExceptionCode(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-std::string runningProgramPath() {
-  char self[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
-  return length > 0 && length < sizeof self ? std::string(self, length) : std::string();
-}
-
 CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds,
                         const CheckProgram& program) {
   const double limit = timeLimitSeconds * check.timeScale;
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16)) return notStarted("no pipe");
+  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16)) return notStarted("no pipe", GetLastError());
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
   std::string commandLine = commandLineWord(program.path);
@@ -101,10 +98,11 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   const auto start = std::chrono::steady_clock::now();
   const BOOL created = CreateProcessA(program.path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                       CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+  const DWORD creationError = created ? 0 : GetLastError();
   CloseHandle(writeEnd);
   if (!created) {
     CloseHandle(readEnd);
-    return notStarted("cannot start " + program.path);
+    return notStarted("cannot start " + program.path, creationError);
   }
   if (checkJob() != nullptr) AssignProcessToJobObject(checkJob(), process.hProcess);
   ResumeThread(process.hThread);
@@ -152,7 +150,7 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   return resultOfCheckProcess(ending, received, std::to_string(exitCode));
 }
 
-void runOneCheckHere(const std::string& checkName, const std::string& modulePath) {
+void runOneCheckHere(const std::string& checkName, const std::string& modulePath, const CheckOptions& options) {
   // A crash ends the process with its exception code: no error box, no
   // debugger, and the runner tells it from an ending.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
@@ -182,7 +180,7 @@ void runOneCheckHere(const std::string& checkName, const std::string& modulePath
     }
   };
   const CheckResult result =
-      runCheckInThisProcess(*check, modulePath, [&send](const std::string& name) { send(encodeCase(name)); });
+      runCheckInThisProcess(*check, modulePath, options, [&send](const std::string& name) { send(encodeCase(name)); });
   send(encodeResult(result));
   CloseHandle(resultHandle);
   // No destructors, no atexit handlers, no detach of the module: the

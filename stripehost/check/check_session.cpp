@@ -7,7 +7,6 @@
 
 #include "catalogue.h"
 #include "check_report.h"
-#include "check_result_wire.h"
 
 std::vector<const Check*> selectChecks(const std::vector<std::string>& names, std::vector<std::string>& unknown) {
   const std::vector<Check>& catalogue = checkCatalogue();
@@ -27,31 +26,24 @@ std::vector<const Check*> selectChecks(const std::vector<std::string>& names, st
 
 namespace {
 
-// Checks the others depend on, in catalogue order: when one fails, the
-// checks after it are skipped (only those outside the file group, for the
-// last). Each runs when first needed, and is reported, if not asked for,
-// only when it fails.
-struct Gate {
-  const char* name;
-  bool fileChecksToo;
-  const char* reason;
-};
-
-const Gate kGates[] = {
-    {"file-machine", true, "the file is not a library for this machine (see file-machine)"},
-    {"file-loads-now", true, "the file does not load (see file-loads-now)"},
-    {"file-is-a-module", false, "the host does not accept the file as a module (see file-is-a-module)"},
-};
-
 bool passedOrWarned(const CheckResult& result) {
   return result.status == CheckResult::Passed || result.status == CheckResult::Warning;
+}
+
+// Whether a gate's failure skips check.
+bool skips(const Check& gate, const Check& check) {
+  switch (gate.gate) {
+    case Gate::None: return false;
+    case Gate::SkipsEveryLaterCheck: return true;
+    case Gate::SkipsLaterModuleChecks: return std::strcmp(check.group, "file") != 0;
+  }
+  return false;
 }
 
 }  // namespace
 
 int runCheckSession(const CheckRequest& request, const std::vector<const Check*>& checks,
                     const CheckProgram& program) {
-  checkOptions().speedLimit = request.speedLimit;
   const std::string& shown = request.shownPath.empty() ? request.modulePath : request.shownPath;
   if (!request.json) std::printf("checking %s\n", shown.c_str());
   RunSummary summary;
@@ -63,22 +55,23 @@ int runCheckSession(const CheckRequest& request, const std::vector<const Check*>
     summary.add(result);
     if (!request.json) printResultLine(stdout, check, result);
   };
-  std::map<std::string, bool> gatePassed;
+  // Each gate runs when first needed, and is reported, if not asked for,
+  // only when it fails.
+  std::map<const Check*, bool> gatePassed;
   auto passes = [&](const Check& gate) {
-    const auto known = gatePassed.find(gate.name);
+    const auto known = gatePassed.find(&gate);
     if (known != gatePassed.end()) return known->second;
     const CheckResult result = runIsolated(gate, request.modulePath, request.timeLimitSeconds, program);
     if (!passedOrWarned(result)) report(gate, result);
-    return gatePassed[gate.name] = passedOrWarned(result);
+    return gatePassed[&gate] = passedOrWarned(result);
   };
   for (const Check* check : checks) {
     const char* skippedBecause = nullptr;
-    for (const Gate& gate : kGates) {
-      if (check->name == std::string(gate.name)) break;  // a gate is judged only by those before it
-      if (!gate.fileChecksToo && std::strcmp(check->group, "file") == 0) continue;
-      const Check* gateCheck = findCheck(gate.name);
-      if (gateCheck != nullptr && !passes(*gateCheck)) {
-        skippedBecause = gate.reason;
+    // A gate is judged only by those before it.
+    for (const Check& gate : checkCatalogue()) {
+      if (&gate == check) break;
+      if (skips(gate, *check) && !passes(gate)) {
+        skippedBecause = gate.skipReason;
         break;
       }
     }
@@ -90,8 +83,7 @@ int runCheckSession(const CheckRequest& request, const std::vector<const Check*>
       continue;
     }
     const CheckResult result = runIsolated(*check, request.modulePath, request.timeLimitSeconds, program);
-    for (const Gate& gate : kGates)
-      if (check->name == std::string(gate.name)) gatePassed[gate.name] = passedOrWarned(result);
+    if (check->gate != Gate::None) gatePassed[check] = passedOrWarned(result);
     report(*check, result);
   }
   if (request.json)

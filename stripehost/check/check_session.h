@@ -14,7 +14,7 @@ struct CheckRequest {
   std::string shownPath;   // the name the report gives it; empty: modulePath
   bool json = false;
   double timeLimitSeconds = 10.0;
-  double speedLimit = 4.0;  // see CheckOptions
+  CheckOptions options;
 };
 
 // The checks named, by their own name or their group's, in catalogue order
@@ -22,9 +22,8 @@ struct CheckRequest {
 std::vector<const Check*> selectChecks(const std::vector<std::string>& names, std::vector<std::string>& unknown);
 
 // Runs the checks and prints one line each and a summary, or JSON. Returns
-// 0 when none failed, crashed or timed out, else 1. A file that is not a
-// library for this machine, or does not load, fails once and the other
-// checks are skipped; one the host does not accept as a module keeps only
-// the file's own checks.
+// 0 when none failed, crashed or timed out, else 1. A gate that does not
+// pass skips the checks after it (see Gate), and is reported, if not asked
+// for, only then.
 int runCheckSession(const CheckRequest& request, const std::vector<const Check*>& checks,
                     const CheckProgram& program);

@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "check_report.h"
-#include "check_runner.h"
-#include "check_session.h"
+#include "check_front_end.h"
 #include "module_info.h"
 
 namespace {
@@ -42,38 +39,40 @@ void splitInto(const std::string& list, std::vector<std::string>& names) {
   }
 }
 
+bool positiveNumber(const std::string& text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return !text.empty() && *end == '\0' && value > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  if (words.size() == 3 && words[0] == kRunOneCheck) runOneCheckHere(words[1], words[2]);
-
-  bool info = false, list = false;
-  CheckRequest request;
-  std::vector<std::string> only;
+  bool info = false;
+  CheckInvocation invocation;
+  CheckRequest& request = invocation.request;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     const bool hasValue = i + 1 < words.size();
     if (i == 0 && word == "info") {
       info = true;
     } else if (word == "--list") {
-      list = true;
+      invocation.list = true;
     } else if (word == "--json") {
       request.json = true;
     } else if (word == "--timeout" && hasValue) {
-      char* end = nullptr;
-      request.timeLimitSeconds = std::strtod(words[++i].c_str(), &end);
-      if (*end != '\0' || !(request.timeLimitSeconds > 0)) return usage("--timeout takes a positive number");
+      if (!positiveNumber(words[++i], request.timeLimitSeconds)) return usage("--timeout takes a positive number");
     } else if (word == "--speed-limit" && hasValue) {
-      char* end = nullptr;
-      request.speedLimit = std::strtod(words[++i].c_str(), &end);
-      if (*end != '\0' || !(request.speedLimit > 0)) return usage("--speed-limit takes a positive number");
+      if (!positiveNumber(words[++i], request.options.speedLimit))
+        return usage("--speed-limit takes a positive number");
     } else if (word == kRunOneCheck && i + 2 < words.size()) {
-      // The check's own process, told the run's options first.
-      checkOptions().speedLimit = request.speedLimit;
-      runOneCheckHere(words[i + 1], words[i + 2]);
+      // The check's own process: told the run's options first.
+      invocation.oneCheck = words[i + 1];
+      request.modulePath = words[i + 2];
+      i += 2;
     } else if (word == "--only" && hasValue) {
-      splitInto(words[++i], only);
+      splitInto(words[++i], invocation.only);
     } else if (word == "--shown-as" && hasValue) {
       request.shownPath = words[++i];
     } else if (!word.empty() && word[0] == '-') {
@@ -84,24 +83,9 @@ int main(int argc, char** argv) {
       return usage("one module only");
     }
   }
-  if (list) {
-    if (request.json)
-      printCatalogueJson(stdout, checkCatalogue());
-    else
-      printCatalogue(stdout, checkCatalogue());
-    return 0;
-  }
-  if (request.modulePath.empty()) return usage("no module named");
+  if (invocation.oneCheck.empty() && !invocation.list && request.modulePath.empty()) return usage("no module named");
   if (info)
     return printModuleInfo(request.modulePath, request.shownPath.empty() ? request.modulePath : request.shownPath,
                            "stripehost info");
-
-  std::vector<std::string> unknown;
-  const std::vector<const Check*> checks = selectChecks(only, unknown);
-  for (const std::string& name : unknown)
-    std::fprintf(stderr, "stripehost check: no check or group named '%s' (see --list)\n", name.c_str());
-  if (!unknown.empty()) return 2;
-  char limit[32];
-  std::snprintf(limit, sizeof limit, "%.17g", request.speedLimit);
-  return runCheckSession(request, checks, CheckProgram{runningProgramPath(), {"--speed-limit", limit}});
+  return runChecker(invocation, {});
 }

@@ -2,8 +2,9 @@
 // and start-up code a host accepts, the record's fixed words, startup.
 #include <algorithm>
 
+#include <stripehost/module_file/module_file.h>
+
 #include "catalogue.h"
-#include "module_file.h"
 
 namespace {
 
@@ -82,12 +83,6 @@ void noTlsCallbacks(CheckContext& context) {
               "module; mingw-w64's runtime adds two unless its __dyn_tls_init_callback is defined as null");
 }
 
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
-  return text;
-}
-
 const ModuleRecord& rawRecord(const ModuleLibrary& library) {
   const void* symbol = library.symbol(MODULE_RECORD_SYMBOL);
   if (symbol == nullptr) failCheck("looking up _mod_descrip", "the exported record", "no such symbol", "export it");
@@ -105,11 +100,11 @@ void recordFixedWords(CheckContext& context) {
   const ModuleLibrary library = openOrFail(context.modulePath());
   const ModuleRecord& record = rawRecord(library);
   const char* hint = "the first three words of _mod_descrip are fixed: 0x04121994, 2, 0x300";
-  if (record.sync != MODULE_SYNC) failCheck("sync word (offset 0)", hex(MODULE_SYNC), hex(record.sync), hint);
+  if (record.sync != MODULE_SYNC) failCheck("sync word (offset 0)", hexWord(MODULE_SYNC), hexWord(record.sync), hint);
   if (record.version != MODULE_VERSION)
-    failCheck("version word (offset 4)", hex(MODULE_VERSION), hex(record.version), hint);
+    failCheck("version word (offset 4)", hexWord(MODULE_VERSION), hexWord(record.version), hint);
   if (record.machine != MODULE_MACHINE)
-    failCheck("machine word (offset 8)", hex(MODULE_MACHINE), hex(record.machine), hint);
+    failCheck("machine word (offset 8)", hexWord(MODULE_MACHINE), hexWord(record.machine), hint);
   if (record.startup == nullptr || record.shutdown == nullptr || record.servers == nullptr)
     failCheck("startup, shutdown and servers pointers", "all set", "a null pointer", "fill the record's last three words");
 }
@@ -136,10 +131,11 @@ void startupReturnsFour(CheckContext& context) {
 std::vector<Check> fileChecks() {
   return {
       {"file-machine", "file", "the file is built for this host's machine (ELF or PE machine and format)",
-       builtForThisMachine},
+       builtForThisMachine, Gate::SkipsEveryLaterCheck, "the file is not a library for this machine (see file-machine)"},
       {"file-loads-now", "file", "the file loads with every symbol bound at once (RTLD_NOW, LoadLibrary)",
-       loadsWithEverySymbolBound},
-      {"file-is-a-module", "file", "the host finds _mod_descrip and accepts it, as every later check needs", isAModule},
+       loadsWithEverySymbolBound, Gate::SkipsEveryLaterCheck, "the file does not load (see file-loads-now)"},
+      {"file-is-a-module", "file", "the host finds _mod_descrip and accepts it, as every later check needs", isAModule,
+       Gate::SkipsLaterModuleChecks, "the host does not accept the file as a module (see file-is-a-module)"},
       {"file-exports-one-symbol", "file", "the file exports _mod_descrip and no other symbol", exportsTheRecordAlone},
       {"file-imports-system-only", "file", "a DLL imports only from DLLs that are part of Windows",
        importsOnlySystemLibraries},

@@ -16,13 +16,14 @@ std::string framed(const std::string& settings, int32_t width, int32_t height) {
   return "a " + sizeText(width, height) + " frame with " + quoted(settings);
 }
 
-void expectEveryRowFetched(const FrameHost& frame, int32_t height, const std::string& what) {
+void expectEveryRowFetched(const FrameHost& frame, int32_t height) {
   std::vector<int> fetchedChannels(static_cast<size_t>(height), 0);
   for (const HostCall& call : frame.trace())
-    if (call.kind == HostCall::Fetch && call.y >= 0 && call.y < height) fetchedChannels[call.y] |= 1 << (call.a - ChannelRed);
+    if (call.kind == HostCall::Fetch && call.y >= 0 && call.y < height && call.a >= ChannelRed && call.a <= ChannelBlue)
+      fetchedChannels[call.y] |= 1 << (call.a - ChannelRed);
   for (int32_t y = 0; y < height; ++y)
     if (fetchedChannels[y] != 7)
-      failCheck(what + ", row " + std::to_string(y), "its red, green and blue lines fetched", "not all three",
+      failCheck("row " + std::to_string(y), "its red, green and blue lines fetched", "not all three",
                 "with width 0 or less rows are still fetched, only no pixel is stored");
 }
 
@@ -35,22 +36,23 @@ void frameSizes(CheckContext& context) {
                    {5, -1}, {-5, -5}, {INT32_MIN, 3}, {3, INT32_MIN}})
     sizes.push_back(odd);
   ScopedInstance instance(api);
-  for (const auto& [width, height] : sizes) {
-    const std::string what = "a " + sizeText(width, height) + " frame with the default settings";
-    context.at(what);
-    const PlanarImage image = noiseFrame(std::max(width, 0), std::max(height, 0), 11);
-    FrameHost frame(image, width, height);
-    frame.recordTrace(width <= 0);
-    frame.run(api, instance.get());
-    expectFrameKeptTheRules(frame, what);
-    if (height <= 0 && frame.fetchCount() + frame.storeCount() != 0)
-      failCheck(what, "no host call", std::to_string(frame.fetchCount()) + " fetches, " +
-                                          std::to_string(frame.storeCount()) + " stores",
-                "return at once when height is 0 or less");
-    if (width <= 0 && height > 0) {
-      expectEqual(what + ": stores", uint64_t{0}, frame.storeCount(), "with width 0 or less no pixel is stored");
-      expectEveryRowFetched(frame, height, what);
-    }
+  for (const auto& [declaredWidth, declaredHeight] : sizes) {
+    const int32_t width = declaredWidth, height = declaredHeight;  // a lambda captures no binding
+    context.run("a " + sizeText(width, height) + " frame with the default settings", [&] {
+      const PlanarImage image = noiseFrame(std::max(width, 0), std::max(height, 0), 11);
+      FrameHost frame(image, width, height);
+      frame.recordTrace(width <= 0);
+      frame.run(api, instance.get());
+      expectFrameKeptTheRules(frame);
+      if (height <= 0 && frame.fetchCount() + frame.storeCount() != 0)
+        failCheck("", "no host call",
+                  std::to_string(frame.fetchCount()) + " fetches, " + std::to_string(frame.storeCount()) + " stores",
+                  "return at once when height is 0 or less");
+      if (width <= 0 && height > 0) {
+        expectEqual("stores", uint64_t{0}, frame.storeCount(), "with width 0 or less no pixel is stored");
+        expectEveryRowFetched(frame, height);
+      }
+    });
   }
 }
 
@@ -63,14 +65,14 @@ void settingsCorners(CheckContext& context) {
           const std::string settings = std::to_string(step) + " " + std::to_string(mode) + " " +
                                        std::to_string(thickness) + " " + factors;
           ScopedInstance instance(api);
-          configure(api, instance.get(), settings);
-          for (const int32_t height : {1, 2, 3, step, step + 1, 17, 3 * step + 1, 31}) {
-            context.at(framed(settings, 17, height));
-            const PlanarImage image = noiseFrame(17, height, static_cast<uint32_t>(height + step));
-            FrameHost frame(image);
-            frame.run(api, instance.get());
-            expectFrameKeptTheRules(frame, framed(settings, 17, height));
-          }
+          context.run("loading " + quoted(settings), [&] { configure(api, instance.get(), settings); });
+          for (const int32_t height : {1, 2, 3, step, step + 1, 17, 3 * step + 1, 31})
+            context.run(framed(settings, 17, height), [&] {
+              const PlanarImage image = noiseFrame(17, height, static_cast<uint32_t>(height + step));
+              FrameHost frame(image);
+              frame.run(api, instance.get());
+              expectFrameKeptTheRules(frame);
+            });
         }
       }
     }
@@ -96,87 +98,80 @@ void unusableSettings(CheckContext& context) {
   std::vector<std::pair<std::string, bool>> cases;
   for (const char* text : confirmed) cases.emplace_back(text, true);
   for (const char* text : loadedOnly) cases.emplace_back(text, false);
-  for (const auto& [settings, confirm] : cases) {
+  for (const auto& [text, loadAndConfirm] : cases) {
+    const std::string& settings = text;  // a lambda captures no binding
+    const bool confirm = loadAndConfirm;
     ScopedInstance instance(api);
-    if (confirm)
-      configure(api, instance.get(), settings);
-    else
-      loadSettingsRecord(api, instance.get(), SceneRecord(settings));
-    for (const int32_t height : {1, 2, 9, 10, 13, 481}) {
-      context.at(framed(settings, 5, height));
-      const PlanarImage image = noiseFrame(5, height, static_cast<uint32_t>(height));
-      FrameHost frame(image);
-      frame.run(api, instance.get());
-      expectFrameKeptTheRules(frame, framed(settings, 5, height));
-    }
+    context.run("loading " + quoted(settings), [&] {
+      if (confirm)
+        configure(api, instance.get(), settings);
+      else
+        loadSettingsRecord(api, instance.get(), SceneRecord(settings));
+    });
+    for (const int32_t height : {1, 2, 9, 10, 13, 481})
+      context.run(framed(settings, 5, height), [&] {
+        const PlanarImage image = noiseFrame(5, height, static_cast<uint32_t>(height));
+        FrameHost frame(image);
+        frame.run(api, instance.get());
+        expectFrameKeptTheRules(frame);
+      });
   }
 }
 
 void inputUntouchedAndNothingAfterReturn(CheckContext& context) {
   const FilterApi& api = context.filter();
-  for (const char* settings : {kDefaultSettingsText, "2 3 1 0.5 0.5", "5 2 4 0 -1"}) {
-    ScopedInstance instance(api);
-    configure(api, instance.get(), settings);
-    const PlanarImage image = noiseFrame(23, 37, 8);
-    const PlanarImage copy = image;
-    FrameHost frame(image);
-    frame.run(api, instance.get());
-    const uint64_t fetches = frame.fetchCount(), stores = frame.storeCount();
-    if (image.red != copy.red || image.green != copy.green || image.blue != copy.blue)
-      failCheck(framed(settings, 23, 37) + ": the input lines", "unchanged", "written through",
-                "fetched lines are the host's: read them, never write them");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    if (frame.fetchCount() != fetches || frame.storeCount() != stores)
-      failCheck(framed(settings, 23, 37), "no host call after process returned", "calls after it returned",
-                "do all of a frame's work inside process, on the host's thread");
-  }
-}
-
-bool sameOutput(const PlanarImage& a, const PlanarImage& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  for (const char* settings : {kDefaultSettingsText, "2 3 1 0.5 0.5", "5 2 4 0 -1"})
+    context.run(framed(settings, 23, 37), [&] {
+      ScopedInstance instance(api);
+      configure(api, instance.get(), settings);
+      const PlanarImage image = noiseFrame(23, 37, 8);
+      const PlanarImage copy = image;
+      FrameHost frame(image);
+      frame.run(api, instance.get());
+      const uint64_t fetches = frame.fetchCount(), stores = frame.storeCount();
+      if (!sameColour(image, copy))
+        failCheck("the input lines", "unchanged", "written through",
+                  "fetched lines are the host's: read them, never write them");
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      if (frame.fetchCount() != fetches || frame.storeCount() != stores)
+        failCheck("", "no host call after process returned", "calls after it returned",
+                  "do all of a frame's work inside process, on the host's thread");
+    });
 }
 
 void sameFrameTwice(CheckContext& context) {
   const FilterApi& api = context.filter();
-  for (const char* settings : {kDefaultSettingsText, "5 1 3 0.3 0.7", "3 3 3 0.75 0"}) {
-    ScopedInstance instance(api), other(api);
-    configure(api, instance.get(), settings);
-    configure(api, other.get(), settings);
-    const PlanarImage image = noiseFrame(31, 43, 9);
-    FrameHost first(image), second(image), third(image);
-    first.run(api, instance.get());
-    second.run(api, instance.get());
-    third.run(api, other.get());
-    if (!sameOutput(first.output(), second.output()) || !sameOutput(first.output(), third.output()))
-      failCheck(framed(settings, 31, 43) + " filtered twice, and by a second instance", "the same output each time",
-                "different outputs", "a frame's output depends on its input and the settings alone");
-  }
+  for (const char* settings : {kDefaultSettingsText, "5 1 3 0.3 0.7", "3 3 3 0.75 0"})
+    context.run(framed(settings, 31, 43) + " filtered twice, and by a second instance", [&] {
+      ScopedInstance instance(api), other(api);
+      configure(api, instance.get(), settings);
+      configure(api, other.get(), settings);
+      const PlanarImage image = noiseFrame(31, 43, 9);
+      const PlanarImage first = filtered(api, instance.get(), image);
+      if (!sameColour(first, filtered(api, instance.get(), image)) || !sameColour(first, filtered(api, other.get(), image)))
+        failCheck("", "the same output each time", "different outputs",
+                  "a frame's output depends on its input and the settings alone");
+    });
 }
 
 void noRowLeaksIntoTheNext(CheckContext& context) {
   const FilterApi& api = context.filter();
-  for (const char* settings : {kDefaultSettingsText, "3 3 3 0.75 0", "1 3 1 0.75 0", "4 3 4 0.5 0", "2 2 5 0.75 0"}) {
-    ScopedInstance fresh(api), used(api);
-    configure(api, fresh.get(), settings);
-    configure(api, used.get(), settings);
-    const PlanarImage next = noiseFrame(13, 29, 2);
-    FrameHost alone(next);
-    alone.run(api, fresh.get());
-
-    PlanarImage earlier = noiseFrame(13, 31, 1);
-    {
-      FrameHost frame(earlier);
-      frame.run(api, used.get());
-    }
-    // What a line of the earlier frame showed is gone: a renderer that kept
-    // it would now see other values.
-    for (int c = 0; c < 3; ++c) earlier.channel(c).assign(earlier.channel(c).size(), 0xFF);
-    FrameHost after(next);
-    after.run(api, used.get());
-    if (!sameOutput(alone.output(), after.output()))
-      failCheck(framed(settings, 13, 29) + " after a 13x31 frame", "the output it has on its own",
-                "a different output", "keep no line or row from one call of process to the next");
-  }
+  for (const char* settings : {kDefaultSettingsText, "3 3 3 0.75 0", "1 3 1 0.75 0", "4 3 4 0.5 0", "2 2 5 0.75 0"})
+    context.run(framed(settings, 13, 29) + " after a 13x31 frame", [&] {
+      ScopedInstance fresh(api), used(api);
+      configure(api, fresh.get(), settings);
+      configure(api, used.get(), settings);
+      const PlanarImage next = noiseFrame(13, 29, 2);
+      const PlanarImage alone = filtered(api, fresh.get(), next);
+      PlanarImage earlier = noiseFrame(13, 31, 1);
+      filtered(api, used.get(), earlier);
+      // What a line of the earlier frame showed is gone: a renderer that kept
+      // it would now see other values.
+      for (int c = 0; c < 3; ++c) earlier.channel(c).assign(earlier.channel(c).size(), 0xFF);
+      if (!sameColour(alone, filtered(api, used.get(), next)))
+        failCheck("", "the output it has on its own", "a different output",
+                  "keep no line or row from one call of process to the next");
+    });
 }
 
 }  // namespace

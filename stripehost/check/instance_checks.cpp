@@ -18,28 +18,20 @@ FilterInstance createOrFail(const FilterApi& api) {
 // thickness 1, both blends, darkness 0.75, no boost).
 void rendersTheDefaults(CheckContext& context) {
   const FilterApi& api = context.filter();
-  ScopedInstance instance(api);
-  if (instance.get() == nullptr) failCheck("create", "a new instance", "null", "create returns a default instance");
-  const PlanarImage image = greyColumn({100, 110, 120, 130, 140, 150, 160, 170, 180, 190});
-  FrameHost frame(image);
-  frame.run(api, instance.get());
-  expectFrameKeptTheRules(frame, "the ten-row frame");
-  const std::vector<int> expected{75, 115, 120, 115, 105, 152, 160, 152, 135, 190};
-  for (int channel = 0; channel < 3; ++channel)
-    if (columnValues(frame.output(), channel) != expected)
-      failCheck(std::string("a fresh instance over the ten rows, ") + (channel == 0 ? "red" : channel == 1 ? "green" : "blue"),
-                shownList(expected), shownList(columnValues(frame.output(), channel)),
-                "create fills stepSize 4, softenMode 3 (both), thickness 1, darkFactor 0.75, boostFactor 0");
-}
-
-PlanarImage filtered(const FilterApi& api, FilterInstance instance, const PlanarImage& image) {
-  FrameHost frame(image);
-  frame.run(api, instance);
-  return frame.output();
-}
-
-bool sameOutput(const PlanarImage& a, const PlanarImage& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  context.run("a fresh instance over the ten rows", [&] {
+    ScopedInstance instance(api);
+    if (instance.get() == nullptr) failCheck("create", "a new instance", "null", "create returns a default instance");
+    const PlanarImage image = greyColumn({100, 110, 120, 130, 140, 150, 160, 170, 180, 190});
+    FrameHost frame(image);
+    frame.run(api, instance.get());
+    expectFrameKeptTheRules(frame);
+    const std::vector<int> expected{75, 115, 120, 115, 105, 152, 160, 152, 135, 190};
+    for (int channel = 0; channel < 3; ++channel)
+      if (columnValues(frame.output(), channel) != expected)
+        failCheck(channel == 0 ? "red" : channel == 1 ? "green" : "blue", shownList(expected),
+                  shownList(columnValues(frame.output(), channel)),
+                  "create fills stepSize 4, softenMode 3 (both), thickness 1, darkFactor 0.75, boostFactor 0");
+  });
 }
 
 const char* const kCopied = "6 1 2 0.5 0.25";
@@ -54,7 +46,7 @@ void copiesOntoAnother(CheckContext& context) {
   expectEqual("the source after copy, saved", std::string(kCopied), savedText(api, from.get()),
               "copy leaves its source as it was");
   const PlanarImage image = noiseFrame(7, 23, 3);
-  if (!sameOutput(filtered(api, from.get(), image), filtered(api, to.get(), image)))
+  if (!sameColour(filtered(api, from.get(), image), filtered(api, to.get(), image)))
     failCheck("a frame filtered by source and destination", "the same output", "different outputs", kCopyHint);
   expectEqual("copying a fresh instance back: result", int32_t{0}, api.copy(fresh.get(), to.get()), "copy returns 0");
   expectEqual("the destination after copying a fresh instance, saved", std::string(kDefaultSettingsText),
@@ -70,29 +62,29 @@ void copiesOntoItself(CheckContext& context) {
   expectEqual("copy onto itself: result", int32_t{0}, api.copy(instance.get(), instance.get()), "copy returns 0");
   expectEqual("the instance after copy onto itself, saved", std::string(kCopied), savedText(api, instance.get()),
               "copying an instance onto itself changes nothing");
-  if (!sameOutput(before, filtered(api, instance.get(), image)))
+  if (!sameColour(before, filtered(api, instance.get(), image)))
     failCheck("a frame filtered before and after copy onto itself", "the same output", "different outputs",
               "copying an instance onto itself changes nothing");
 }
 
 void destroysNull(CheckContext& context) {
   const FilterApi& api = context.filter();
-  for (int call = 0; call < 3; ++call) api.destroy(nullptr);
+  for (int call = 1; call <= 3; ++call) context.run("destroy(null), call " + std::to_string(call), [&] { api.destroy(nullptr); });
 }
 
 void manyInstances(CheckContext& context) {
   const FilterApi& api = context.filter();
-  for (int round = 0; round < 3; ++round) {
-    std::vector<FilterInstance> instances;
-    std::set<FilterInstance> distinct;
-    for (int i = 0; i < 2000; ++i) {
-      instances.push_back(createOrFail(api));
-      distinct.insert(instances.back());
-    }
-    expectEqual("distinct instances among 2000 alive", size_t{2000}, distinct.size(),
-                "every create returns a record of its own");
-    for (FilterInstance instance : instances) api.destroy(instance);
-  }
+  for (int round = 1; round <= 3; ++round)
+    context.run("2000 instances alive, round " + std::to_string(round), [&] {
+      std::vector<FilterInstance> instances;
+      std::set<FilterInstance> distinct;
+      for (int i = 0; i < 2000; ++i) {
+        instances.push_back(createOrFail(api));
+        distinct.insert(instances.back());
+      }
+      expectEqual("distinct instances", size_t{2000}, distinct.size(), "every create returns a record of its own");
+      for (FilterInstance instance : instances) api.destroy(instance);
+    });
 }
 
 // Hundreds of thousands of instances made and destroyed, a thousand alive
@@ -114,7 +106,7 @@ void destroyFreesTheInstance(CheckContext& context) {
   cycle(kInstances);
   const uint64_t before = heldBytes();
   if (before == 0) {
-    context.note("not measured: this process's memory tells nothing here (under valgrind, its own leak check "
+    context.warn("not measured: this process's memory tells nothing here (under valgrind, its own leak check "
                  "covers this)");
     return;
   }
@@ -148,6 +140,7 @@ std::vector<Check> instanceChecks() {
       {"instance-many", "instances", "thousands of instances live at once, each its own, and are destroyed",
        manyInstances},
       {"instance-destroy-frees", "instances",
-       "400000 instances made and destroyed leave the process's memory where it was", destroyFreesTheInstance, 3.0},
+       "400000 instances made and destroyed leave the process's memory where it was", destroyFreesTheInstance,
+       Gate::None, nullptr, 3.0},
   };
 }

@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#include <facts/module_facts.h>
 #include <hostkit/filter_module.h>
 #include <hostkit/host_session.h>
 #include <hostkit/scene_record.h>
 #include <hostkit/scripted_panel.h>
-#include "module_file.h"
+#include <stripehost/module_file/module_file.h>
 
 namespace {
 
@@ -19,8 +20,8 @@ int printModuleInfo(const std::string& path, const std::string& shownPath, const
   std::string error;
   const bool described = readModuleFile(path, file, error);
   ScriptedPanel noPanel;
-  HostSession session(noPanel);
-  const auto module = FilterModule::open(path, session.lookup(), error);
+  HostSession session(noPanel, kModuleName);
+  const auto module = FilterModule::open(path, kServerName, session.lookup(), error);
   if (!module) {
     std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
     return 1;
@@ -38,12 +39,12 @@ int printModuleInfo(const std::string& path, const std::string& shownPath, const
 
   const FilterApi& api = module->api();
   std::printf("filter    \"%s\", flags %d\n", orNull(api.descriptionLine()), static_cast<int>(api.flags()));
-  ScopedInstance instance(api);
-  if (instance.get() == nullptr) {
-    std::fprintf(stderr, "%s: the module's create gave no instance\n", programName);
+  const auto instance = module->makeInstance(error);
+  if (!instance) {
+    std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
     return 1;
   }
-  const SceneRecord saved(saveSettingsRecord(api, instance.get()));
+  const SceneRecord saved(saveSettingsRecord(api, instance->get()));
   std::printf("defaults  \"%s\"\n", saved.text().c_str());
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check.h"
-#include <hostkit/known_answers.h>
+#include <facts/known_answers.h>
 #include <hostkit/panel_host.h>
 #include <hostkit/scripted_panel.h>
 

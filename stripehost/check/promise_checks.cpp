@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <facts/module_facts.h>
+
 #include "catalogue.h"
 #include "check_frames.h"
 #include "panel_session.h"
@@ -20,23 +22,21 @@ const char* const kChannelNames[3] = {"red", "green", "blue"};
 
 void unusableSettingsFrames(CheckContext& context) {
   const FilterApi& api = context.filter();
-  for (const KnownColumnFrame& c : promisedColumnFrames()) {
-    const std::string what = std::string("the frame '") + c.name + "' (" + c.settings + ")";
-    context.at(what);
-    ScopedInstance instance(api);
-    // Texts with infinities and huge factors: how save writes them is for
-    // the settings-text checks to judge.
-    loadSettingsRecord(api, instance.get(), SceneRecord(std::string(c.settings)));
-    const PlanarImage image = greyColumn(c.input);
-    FrameHost frame(image);
-    frame.run(api, instance.get());
-    expectFrameKeptTheRules(frame, what);
-    for (int channel = 0; channel < 3; ++channel) {
-      const std::vector<int> came = columnValues(frame.output(), channel);
-      if (came != c.expected)
-        failCheck(what + ", " + kChannelNames[channel], shownList(c.expected), shownList(came), c.hint);
-    }
-  }
+  for (const KnownColumnFrame& c : promisedColumnFrames())
+    context.run(std::string("the frame '") + c.name + "' (" + c.settings + ")", [&] {
+      ScopedInstance instance(api);
+      // Texts with infinities and huge factors: how save writes them is for
+      // the settings-text checks to judge.
+      loadSettingsRecord(api, instance.get(), SceneRecord(std::string(c.settings)));
+      const PlanarImage image = greyColumn(c.input);
+      FrameHost frame(image);
+      frame.run(api, instance.get());
+      expectFrameKeptTheRules(frame);
+      for (int channel = 0; channel < 3; ++channel) {
+        const std::vector<int> came = columnValues(frame.output(), channel);
+        if (came != c.expected) failCheck(kChannelNames[channel], shownList(c.expected), shownList(came), c.hint);
+      }
+    });
 }
 
 // Rows and columns are counted in 32 bits: every row and column past 65,535
@@ -49,43 +49,44 @@ void pastSixteenBits(CheckContext& context) {
   struct Size {
     int32_t width, height;
   };
-  for (const Size size : {Size{1, 70000}, Size{70000, 5}}) {
-    const std::string what = "a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                             " frame of 100s with \"4 0 1 0.75 0\"";
-    context.at(what);
-    PlanarImage image(size.width, size.height);
-    for (int c = 0; c < 3; ++c) image.channel(c).assign(image.channel(c).size(), 100);
-    FrameHost frame(image);
-    frame.run(api, instance.get());
-    expectFrameKeptTheRules(frame, what);
-    for (int32_t y = 0; y < size.height; ++y)
-      for (int32_t x = 0; x < size.width; ++x) {
-        const int expected = y % 4 == 0 ? 75 : 100;
-        for (int c = 0; c < 3; ++c) {
-          const int came = frame.output().channel(c)[frame.output().index(x, y)];
-          if (came != expected)
-            failCheck(what + ", " + kChannelNames[c] + " of column " + std::to_string(x) + ", row " + std::to_string(y),
-                      std::to_string(expected), std::to_string(came), hint);
-        }
-      }
-  }
+  for (const Size size : {Size{1, 70000}, Size{70000, 5}})
+    context.run("a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                    " frame of 100s with \"4 0 1 0.75 0\"",
+                [&] {
+                  PlanarImage image(size.width, size.height);
+                  for (int c = 0; c < 3; ++c) image.channel(c).assign(image.channel(c).size(), 100);
+                  FrameHost frame(image);
+                  frame.run(api, instance.get());
+                  expectFrameKeptTheRules(frame);
+                  for (int32_t y = 0; y < size.height; ++y)
+                    for (int32_t x = 0; x < size.width; ++x) {
+                      const int expected = y % 4 == 0 ? 75 : 100;
+                      for (int c = 0; c < 3; ++c) {
+                        const int came = frame.output().channel(c)[frame.output().index(x, y)];
+                        if (came != expected)
+                          failCheck(std::string(kChannelNames[c]) + " of column " + std::to_string(x) + ", row " +
+                                        std::to_string(y),
+                                    std::to_string(expected), std::to_string(came), hint);
+                      }
+                    }
+                });
 }
 
 void shortReadValues(CheckContext& context) {
   const FilterApi& api = context.filter();
-  for (const KnownShortRead& c : promisedShortReads()) {
-    const std::string what = "a fresh instance loading " + quoted(kShortReadRecord) + " from a read that delivers " +
-                             std::to_string(c.delivered) + " bytes, saved";
-    context.at(what);
-    bool prefixOnly = false;
-    const std::string expected = savedTextAfterLoading(c.fields, prefixOnly);
-    ScopedInstance instance(api);
-    SceneRecord record{std::string(kShortReadRecord)};
-    record.deliverOnly(c.delivered);
-    loadSettingsRecord(api, instance.get(), record);
-    expectEqual(what, expected, savedText(api, instance.get()),
-                "clear the buffer before read: the bytes read does not deliver are read as zero bytes");
-  }
+  for (const KnownShortRead& c : promisedShortReads())
+    context.run("a fresh instance loading " + quoted(kShortReadRecord) + " from a read that delivers " +
+                    std::to_string(c.delivered) + " bytes, saved",
+                [&] {
+                  bool prefixOnly = false;
+                  const std::string expected = savedTextAfterLoading(c.fields, prefixOnly);
+                  ScopedInstance instance(api);
+                  SceneRecord record{std::string(kShortReadRecord)};
+                  record.deliverOnly(c.delivered);
+                  loadSettingsRecord(api, instance.get(), record);
+                  expectEqual("", expected, savedText(api, instance.get()),
+                              "clear the buffer before read: the bytes read does not deliver are read as zero bytes");
+                });
 }
 
 // A service that cannot make the panel or loses a control: the activation
@@ -108,20 +109,21 @@ void panelServiceFailures(CheckContext& context) {
   };
   const char* const hint = "a panel service that cannot create the panel or loses a control makes the activation "
                            "fail with ActivateBadService (2), the panel destroyed and the instance untouched";
-  for (const Case& c : cases) {
-    const std::string what = std::string("a panel service with ") + c.what;
-    context.at(what);
-    ScopedInstance instance(api);
-    configure(api, instance.get(), before);
-    ScriptedPanel panel;
-    panel.set(kPanelLabels[0], int32_t{1}).set(kPanelLabels[1], int32_t{8}).set(kPanelLabels[3], 40.0);
-    PanelSetup setup;
-    setup.faults = c.faults;
-    const PanelSession session = runPanel(context, instance.get(), panel, setup);
-    expectEqual(what + ": result", int32_t{ActivateBadService}, session.result, hint);
-    expectEqual(what + ": panels left", 0, session.livePanels, hint);
-    expectEqual(what + ": the instance, saved", std::string(before), savedText(api, instance.get()), hint);
-  }
+  for (const Case& c : cases)
+    context.run(std::string("a panel service with ") + c.what, [&] {
+      ScopedInstance instance(api);
+      configure(api, instance.get(), before);
+      ScriptedPanel panel;
+      panel.set(kPanelLabels[kThicknessControl], int32_t{1})
+          .set(kPanelLabels[kStepsControl], int32_t{8})
+          .set(kPanelLabels[kDarknessControl], 40.0);
+      PanelSetup setup;
+      setup.faults = c.faults;
+      const PanelSession session = runPanel(context, instance.get(), panel, setup);
+      expectEqual("result", int32_t{ActivateBadService}, session.result, hint);
+      expectEqual("panels left", 0, session.livePanels, hint);
+      expectEqual("the instance, saved", std::string(before), savedText(api, instance.get()), hint);
+    });
 }
 
 // Standard output is the host's: a module writes nothing there. It goes to
@@ -192,7 +194,7 @@ void silentStandardOutput(CheckContext& context) {
     frame.run(api, instance.get());
     expectSilence("process");
     ScriptedPanel panel;
-    panel.set(kPanelLabels[0], int32_t{9}).set(kPanelLabels[3], 150.0);
+    panel.set(kPanelLabels[kThicknessControl], int32_t{9}).set(kPanelLabels[kDarknessControl], 150.0);
     runPanel(context, instance.get(), panel);
     expectSilence("an accepted panel");
   }
@@ -209,7 +211,8 @@ std::vector<Check> promiseChecks() {
       {"promises-unusable-settings", "promises",
        "settings below what the renderer draws give plain rows, impossible blends are skipped, huge products limited",
        unusableSettingsFrames},
-      {"promises-past-16-bits", "promises", "frames of 70000 rows or columns are filtered whole", pastSixteenBits, 3.0},
+      {"promises-past-16-bits", "promises", "frames of 70000 rows or columns are filtered whole", pastSixteenBits,
+       Gate::None, nullptr, 3.0},
       {"promises-short-read", "promises", "a read that delivers fewer than 64 bytes loads as if zero bytes followed",
        shortReadValues},
       {"promises-panel-service-failures", "promises",

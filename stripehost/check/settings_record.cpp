@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "check.h"
 
@@ -30,12 +31,14 @@ void configure(const FilterApi& api, FilterInstance instance, const std::string&
 }
 
 std::string savedTextAfterLoading(const char* const fields[5], bool& prefixOnly) {
-  const char* const defaults[5] = {"4", "3", "1", "0.75", "0"};
+  std::istringstream defaults(kDefaultSettingsText);
   std::string expected;
   prefixOnly = false;
   for (int field = 0; field < 5; ++field) {
-    const char* text = fields[field] != nullptr ? fields[field] : defaults[field];
-    if (field >= 3 && std::isinf(std::strtod(text, nullptr))) {
+    std::string byDefault;
+    defaults >> byDefault;
+    const std::string text = fields[field] != nullptr ? fields[field] : byDefault;
+    if (field >= 3 && std::isinf(std::strtod(text.c_str(), nullptr))) {
       prefixOnly = true;
       return expected + " ";
     }

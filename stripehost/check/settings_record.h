@@ -5,7 +5,7 @@
 #include <string>
 
 #include <hostkit/filter_api.h>
-#include <hostkit/known_answers.h>
+#include <facts/known_answers.h>
 #include <hostkit/scene_record.h>
 
 // The text up to the first zero byte, and what follows it, for a finding:

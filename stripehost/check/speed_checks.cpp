@@ -17,7 +17,7 @@ constexpr int kRuns = 3;
 // around twice the host calls of a pass-through. Much above that (the
 // default limit is 4), the module does work a frame does not need.
 
-extern "C" void passThrough(FilterInstance, const PixelAccess* access) {
+extern "C" void passThrough(FilterInstance, const PixelAccess* access) noexcept {
   uint8_t rgb[3];
   for (int32_t y = 0; y < access->height; ++y) {
     const uint8_t* red = access->fetchLine(ChannelRed, y);
@@ -32,12 +32,12 @@ extern "C" void passThrough(FilterInstance, const PixelAccess* access) {
   }
 }
 
-double bestSeconds(const FilterApi& api, FilterInstance instance, const PlanarImage& image) {
+double bestSeconds(ProcessOperation process, FilterInstance instance, const PlanarImage& image) {
   double best = 1e30;
   for (int run = 0; run < kRuns; ++run) {
     FrameHost frame(image);
     const auto start = std::chrono::steady_clock::now();
-    frame.run(api, instance);
+    frame.run(process, instance);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
@@ -45,19 +45,16 @@ double bestSeconds(const FilterApi& api, FilterInstance instance, const PlanarIm
 
 void frame4k(CheckContext& context) {
   const FilterApi& api = context.filter();
-  FilterHandlerTable passTable{};
-  passTable.process = passThrough;
-  const FilterApi passApi(passTable);
   const PlanarImage image = noiseFrame(kWidth, kHeight, 21);
   ScopedInstance instance(api);  // the defaults: both blends at every band
 
-  const double baseline = bestSeconds(passApi, nullptr, image);
-  const double module = bestSeconds(api, instance.get(), image);
+  const double baseline = bestSeconds(passThrough, nullptr, image);
+  const double module = bestSeconds(api.table().process, instance.get(), image);
   const double ratio = module / baseline;
   char figures[160];
   std::snprintf(figures, sizeof figures, "process %.1f ms, pass-through %.1f ms, ratio %.2f (best of %d, 3840x2160)",
                 module * 1e3, baseline * 1e3, ratio, kRuns);
-  const double limit = checkOptions().speedLimit;
+  const double limit = context.options().speedLimit;
   if (ratio > limit) {
     char bound[64];
     std::snprintf(bound, sizeof bound, "a ratio of at most %g", limit);
@@ -73,6 +70,6 @@ void frame4k(CheckContext& context) {
 std::vector<Check> speedChecks() {
   return {
       {"speed-4k-frame", "speed", "process time of a 3840x2160 frame against a pass-through, as a ratio", frame4k,
-       6.0},
+       Gate::None, nullptr, 6.0},
   };
 }

@@ -37,20 +37,20 @@ const char* const kRoundTrips[] = {
 
 void saveLoadSaveSameBytes(CheckContext& context) {
   const FilterApi& api = context.filter();
-  for (const char* text : kRoundTrips) {
-    ScopedInstance first(api), second(api);
-    loadSettingsRecord(api, first.get(), SceneRecord(std::string(text)));
-    const SceneRecord::Bytes once = saveSettingsRecord(api, first.get());
-    loadSettingsRecord(api, second.get(), SceneRecord(once));
-    const SceneRecord::Bytes twice = saveSettingsRecord(api, second.get());
-    if (once != twice)
-      failCheck(std::string("settings loaded from ") + quoted(text) + ", saved, loaded into a fresh instance, saved",
-                describeRecord(once), describeRecord(twice),
-                "load must read back exactly what save writes");
-    if (once.back() != '\0')
-      failCheck(std::string("the record saved for ") + quoted(text), "a zero last byte", describeRecord(once),
-                "the text takes at most 63 bytes, zero bytes fill the rest");
-  }
+  for (const char* text : kRoundTrips)
+    context.run(std::string("settings loaded from ") + quoted(text), [&] {
+      ScopedInstance first(api), second(api);
+      loadSettingsRecord(api, first.get(), SceneRecord(std::string(text)));
+      const SceneRecord::Bytes once = saveSettingsRecord(api, first.get());
+      loadSettingsRecord(api, second.get(), SceneRecord(once));
+      const SceneRecord::Bytes twice = saveSettingsRecord(api, second.get());
+      if (once != twice)
+        failCheck("saved, loaded into a fresh instance, saved", describeRecord(once), describeRecord(twice),
+                  "load must read back exactly what save writes");
+      if (once.back() != '\0')
+        failCheck("the record saved", "a zero last byte", describeRecord(once),
+                  "the text takes at most 63 bytes, zero bytes fill the rest");
+    });
 }
 
 // Fills the stack below the caller with one byte, so that a load that
@@ -63,24 +63,23 @@ __attribute__((noinline)) void dirtyTheStack(unsigned char byte) {
 void shortReads(CheckContext& context) {
   const FilterApi& api = context.filter();
   const std::string text = "6 1 2 0.5 0.25";
-  for (const int32_t delivered : {0, 1, 5, 9, 13, 63}) {
-    context.at("a read that delivers " + std::to_string(delivered) + " bytes");
-    std::string saved[2];
-    for (int round = 0; round < 2; ++round) {
-      ScopedInstance instance(api);
-      SceneRecord record(text);
-      record.deliverOnly(delivered);
-      const LoadContext loadContext = record.loadContext();
-      dirtyTheStack(round == 0 ? 0x37 : 0xC8);
-      expectEqual("load's result when read delivers " + std::to_string(delivered) + " bytes", int32_t{0},
-                  api.load(instance.get(), loadContext), "load returns 0 whatever read delivers");
-      saved[round] = savedText(api, instance.get());
-    }
-    if (saved[0] != saved[1])
-      failCheck("two loads of the same " + std::to_string(delivered) + " delivered bytes", "the same settings",
-                quoted(saved[0]) + " and then " + quoted(saved[1]),
-                "clear the buffer before read: a short read must not leave stale bytes to parse");
-  }
+  for (const int32_t delivered : {0, 1, 5, 9, 13, 63})
+    context.run("a read that delivers " + std::to_string(delivered) + " bytes", [&] {
+      std::string saved[2];
+      for (int round = 0; round < 2; ++round) {
+        ScopedInstance instance(api);
+        SceneRecord record(text);
+        record.deliverOnly(delivered);
+        const LoadContext loadContext = record.loadContext();
+        dirtyTheStack(round == 0 ? 0x37 : 0xC8);
+        expectEqual("load's result", int32_t{0}, api.load(instance.get(), loadContext),
+                    "load returns 0 whatever read delivers");
+        saved[round] = savedText(api, instance.get());
+      }
+      if (saved[0] != saved[1])
+        failCheck("two loads of the same bytes", "the same settings", quoted(saved[0]) + " and then " + quoted(saved[1]),
+                  "clear the buffer before read: a short read must not leave stale bytes to parse");
+    });
 }
 
 // Records no module may choke on: load and save return 0, the saved record
@@ -103,25 +102,24 @@ void garbageRecords(CheckContext& context) {
     records.push_back(bytes);
   }
   const PlanarImage image = noiseFrame(3, 9, 5);
-  for (const SceneRecord::Bytes& bytes : records) {
-    ScopedInstance instance(api);
-    SceneRecord record(bytes);
-    const LoadContext loadContext = record.loadContext();
-    const std::string what = "the record " + describeRecord(bytes);
-    context.at(what);
-    expectEqual("load's result for " + what, int32_t{0}, api.load(instance.get(), loadContext),
-                "load returns 0 whatever the record holds");
-    SceneRecord saved;
-    const SaveContext saveContext = saved.saveContext();
-    expectEqual("save's result after loading " + what, int32_t{0}, api.save(instance.get(), saveContext),
-                "save returns 0");
-    if (saved.bytes().back() != '\0')
-      failCheck("the record saved after loading " + what, "a zero last byte", describeRecord(saved.bytes()),
-                "write every value, infinities and NaN included, in at most 63 bytes");
-    FrameHost frame(image);
-    frame.run(api, instance.get());
-    expectFrameKeptTheRules(frame, "a 3x9 frame after loading " + what);
-  }
+  for (const SceneRecord::Bytes& bytes : records)
+    context.run("the record " + describeRecord(bytes), [&] {
+      ScopedInstance instance(api);
+      SceneRecord record(bytes);
+      const LoadContext loadContext = record.loadContext();
+      expectEqual("load's result", int32_t{0}, api.load(instance.get(), loadContext),
+                  "load returns 0 whatever the record holds");
+      SceneRecord saved;
+      const SaveContext saveContext = saved.saveContext();
+      expectEqual("save's result after loading it", int32_t{0}, api.save(instance.get(), saveContext),
+                  "save returns 0");
+      if (saved.bytes().back() != '\0')
+        failCheck("the record saved after loading it", "a zero last byte", describeRecord(saved.bytes()),
+                  "write every value, infinities and NaN included, in at most 63 bytes");
+      FrameHost frame(image);
+      frame.run(api, instance.get());
+      expectFrameKeptTheRules(frame, "a 3x9 frame after loading it");
+    });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // stripehost demo: the built-in frame through the module with its default
 // settings, before and after side by side in one PNG.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -8,15 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command_line.h"
-#include "windows_checker.h"
-#include "demo_frame.h"
-#include <hostkit/filter_module.h>
-#include <hostkit/host_session.h>
-#include <hostkit/scripted_panel.h>
 #include <hostkit/frame_filter.h>
+#include <hostkit/scripted_panel.h>
 #include <stripehost/image/atomic_file.h>
+#include <stripehost/image/demo_frame.h>
+#include <stripehost/image/file_paths.h>
 #include <stripehost/image/png_file.h>
+#include <stripehost/session/module_session.h>
+
+#include "commands.h"
 
 namespace {
 
@@ -30,11 +29,6 @@ PlanarImage sideBySide(const PlanarImage& left, const PlanarImage& right) {
   return both;
 }
 
-bool isFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string absolute(const std::string& path) {
   char resolved[PATH_MAX];
   return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
@@ -42,7 +36,7 @@ std::string absolute(const std::string& path) {
 
 }  // namespace
 
-int runDemo(const CommandArgs& args) {
+int runDemo(const CommandArgs& args, InterruptService&) {
   CLI::App app("Filters a built-in 1280 x 720 test frame (gradients, colour bars, fine detail, a soft shape)\n"
                "through the module with its default settings and writes the frame before and after,\n"
                "side by side, into one PNG.",
@@ -72,26 +66,13 @@ int runDemo(const CommandArgs& args) {
   setSyncBeforeRename(!noSync);
 
   ScriptedPanel noPanel;
-  HostSession session(noPanel);
+  ModuleSession session("demo", noPanel);
   std::string error;
-  if (refuseWindowsModule("demo", modulePath)) return 1;
-  const auto module = FilterModule::open(modulePath, session.lookup(), error);
-  if (!module) {
-    std::fprintf(stderr, "stripehost demo: %s\n", error.c_str());
-    return 1;
-  }
   const PlanarImage before = demoFrame();
   PlanarImage after;
-  {
-    ScopedInstance instance(module->api());
-    if (instance.get() == nullptr) {
-      std::fprintf(stderr, "stripehost demo: the module's create gave no instance\n");
-      return 1;
-    }
-    if (!filterFrame(module->api(), instance.get(), before, after, error)) {
-      std::fprintf(stderr, "stripehost demo: %s\n", error.c_str());
-      return 1;
-    }
+  if (!session.open(modulePath, error) || !filterFrame(session.api(), session.instance(), before, after, error)) {
+    std::fprintf(stderr, "stripehost demo: %s\n", error.c_str());
+    return 1;
   }
   if (!writePng(outputPath, sideBySide(before, after), 6, error)) {
     std::fprintf(stderr, "stripehost demo: %s: %s\n", outputPath.c_str(), error.c_str());

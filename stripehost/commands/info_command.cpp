@@ -1,12 +1,13 @@
 // stripehost info: what a host learns from the module file. A Windows DLL is
 // opened by the Windows build of the checker under wine.
-#include <cstdio>
-
 #include <stripehost/check/module_info.h>
-#include "command_line.h"
-#include "windows_checker.h"
+#include <stripehost/check/wine_checker.h>
+#include <stripehost/cli/command_line.h>
+#include <stripehost/module_file/module_file.h>
 
-int runInfo(const CommandArgs& args) {
+#include "commands.h"
+
+int runInfo(const CommandArgs& args, InterruptService&) {
   CLI::App app("Shows the module file's format and machine, the module record, its servers, the filter's\n"
                "description line and the text of its default settings record. A Windows DLL (i386 or\n"
                "x86-64) is opened by the Windows build of the checker under wine or wine64.",

@@ -4,18 +4,16 @@
 
 #include <cstdio>
 
-#include "bandless_settings.h"
-#include "command_line.h"
-#include "windows_checker.h"
+#include <stripehost/cli/panel_options.h>
 #include <stripehost/image/atomic_file.h>
-#include <hostkit/filter_module.h>
-#include <hostkit/host_session.h>
-#include "panel_options.h"
 #include <stripehost/image/settings_file.h>
-#include <stripehost/terminal/signal_guard.h>
+#include <stripehost/process/interrupts.h>
+#include <stripehost/session/module_session.h>
 #include <stripehost/terminal/terminal_panel.h>
 
-int runPanel(const CommandArgs& args) {
+#include "commands.h"
+
+int runPanel(const CommandArgs& args, InterruptService&) {
   CLI::App app("Loads SETTINGS_FILE through the module (its defaults when the file does not exist), shows\n"
                "the module's options panel and, when the panel is accepted, saves the settings back into\n"
                "the file; a cancelled panel writes nothing. On a terminal the panel is interactive (line\n"
@@ -26,7 +24,7 @@ int runPanel(const CommandArgs& args) {
                "stripehost panel");
   std::string modulePath;
   std::string settingsPath;
-  PanelOptions values;
+  PanelValues values;
   addModuleOption(app, modulePath);
   app.add_option("SETTINGS_FILE", settingsPath, "settings file to edit")->required();
   bool noSync = false;
@@ -39,22 +37,14 @@ int runPanel(const CommandArgs& args) {
   ScriptedPanel scripted;
   answerPanel(values, scripted);
   TerminalPanel terminal;
-  HostSession session(interactive ? static_cast<PanelPresenter&>(terminal) : scripted);
+  ModuleSession session("panel", interactive ? static_cast<PanelPresenter&>(terminal) : scripted);
 
   std::string error;
-  if (refuseWindowsModule("panel", modulePath)) return 1;
-  const auto module = FilterModule::open(modulePath, session.lookup(), error);
-  if (!module) {
+  if (!session.open(modulePath, error)) {
     std::fprintf(stderr, "stripehost panel: %s\n", error.c_str());
     return 1;
   }
-  const FilterApi& api = module->api();
-  ScopedInstance instance(api);
-  if (instance.get() == nullptr) {
-    std::fprintf(stderr, "stripehost panel: the module's create gave no instance\n");
-    return 1;
-  }
-  switch (loadSettingsFile(api, instance.get(), settingsPath, error)) {
+  switch (session.loadSettings(settingsPath, error)) {
     case SettingsFileRead::Loaded: break;
     case SettingsFileRead::Missing:
       std::printf("%s does not exist yet: the panel starts from the module's defaults\n", settingsPath.c_str());
@@ -74,10 +64,10 @@ int runPanel(const CommandArgs& args) {
   {
     // Ctrl-C at line prompts, or SIGTERM, ends the process; the person still
     // hears that nothing was written.
-    const RestoreOnSignal sayNothingWritten([&settingsPath] {
+    const InterruptCleanup sayNothingWritten([&settingsPath] {
       std::fprintf(stderr, "stripehost panel: interrupted: nothing written, %s left as it was\n", settingsPath.c_str());
     });
-    outcome = session.editSettings(module->module(), instance.get(), error);
+    outcome = session.editSettings(error);
   }
   switch (outcome) {
     case PanelOutcome::Failed:
@@ -98,13 +88,12 @@ int runPanel(const CommandArgs& args) {
                  scripted.problems().front().c_str());
     return 1;
   }
-  const SceneRecord saved(saveSettingsRecord(api, instance.get()));
+  const SceneRecord saved = session.savedSettings();
   if (!writeSettingsFile(settingsPath, saved.bytes(), error)) {
     std::fprintf(stderr, "stripehost panel: %s: %s\n", settingsPath.c_str(), error.c_str());
     return 1;
   }
   std::printf("saved %s: \"%s\"\n", settingsPath.c_str(), saved.text().c_str());
-  if (const std::string why = whyNoBands(saved.bytes()); !why.empty())
-    std::fprintf(stderr, "stripehost panel: these settings draw no bands: %s\n", why.c_str());
+  session.sayWhenNoBands();
   return 0;
 }

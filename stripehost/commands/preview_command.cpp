@@ -1,38 +1,20 @@
 // stripehost preview: a page in the browser that shows frames before and
 // after the module, with the module's five panel values to tune by eye.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
-#include <thread>
 
-#include "command_line.h"
+#include <stripehost/image/file_paths.h>
 #include <stripehost/preview/module_worker.h>
 #include <stripehost/preview/preview_server.h>
 
-namespace {
+#include "commands.h"
 
-std::string fileName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// frame.png -> frame<suffix>, in the frame's folder.
-std::string besideFrame(const std::string& path, const std::string& suffix) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? path.substr(0, dot) : path) + suffix;
-}
-
-}  // namespace
-
-int runPreview(const CommandArgs& args) {
+int runPreview(const CommandArgs& args, InterruptService& interrupts) {
   CLI::App app("Serves a page on 127.0.0.1 that shows each FRAME before and after the module, side by side\n"
                "under a divider, and lets the module's five panel values be tuned by eye: every change\n"
                "goes through the module's own options panel and redraws the frame. Without a FRAME the\n"
                "built-in test frame is shown. \"Save settings\" writes the settings file, \"Export\" the\n"
-               "filtered frame beside its input as NAME.stripewash.png. Ctrl-C stops the server.",
+               "filtered frame beside its input as NAME.stripewash.png. Ctrl-C stops the server once the\n"
+               "requests under way are answered.",
                "stripehost preview");
   std::string modulePath;
   std::vector<std::string> inputs;
@@ -49,17 +31,11 @@ int runPreview(const CommandArgs& args) {
   setup.modulePath = modulePath;
   setup.inputPaths = inputs;
   for (const std::string& input : inputs)
-    setup.frames.push_back({fileName(input), input, besideFrame(input, ".stripewash.png")});
+    setup.frames.push_back({fileName(input), input, withSuffix(input, ".stripewash.png")});
   if (inputs.empty()) setup.frames.push_back({"built-in test frame", "", "stripewash-preview.png"});
-  setup.settingsPath =
-      !settingsPath.empty() ? settingsPath : inputs.empty() ? "stripewash-preview.settings" : besideFrame(inputs[0], ".settings");
-
-  // Ctrl-C is taken by a thread of our own that stops the server, so every
-  // request under way is answered and every file being written completes.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, signal);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  setup.settingsPath = !settingsPath.empty() ? settingsPath
+                       : inputs.empty()      ? "stripewash-preview.settings"
+                                             : withSuffix(inputs[0], ".settings");
 
   const size_t frameCount = setup.frames.size();
   ModuleWorker worker;
@@ -77,15 +53,9 @@ int runPreview(const CommandArgs& args) {
   std::fflush(stdout);
   std::fprintf(stderr, "stripehost preview: open the address above in a browser; Ctrl-C stops\n");
 
-  std::thread stopper([&server, stopSignals] {
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    server.stop();
-  });
-  server.run();
-  // A server that ended of its own accord still has the stopper waiting.
-  pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
+  interrupts.onStop([&server] { server.stop(); });
+  if (interrupts.signal() == 0) server.run();
+  interrupts.onStop({});
   worker.stop();
   std::fprintf(stderr, "stripehost preview: stopped\n");
   return 0;

@@ -1,26 +1,23 @@
 // stripehost render: PNG frames through the module, one file or a whole
 // sequence into a folder, in parallel.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <thread>
 
-#include "command_line.h"
-#include "configured_instance.h"
-#include "number_options.h"
+#include <stripehost/batch/memory_budget.h>
+#include <stripehost/batch/render_batch.h>
+#include <stripehost/batch/render_plan.h>
+#include <stripehost/cli/number_options.h>
+#include <stripehost/cli/panel_options.h>
 #include <stripehost/image/atomic_file.h>
-#include <hostkit/filter_module.h>
-#include <hostkit/host_session.h>
-#include "panel_options.h"
+#include <stripehost/image/file_paths.h>
 #include <stripehost/image/png_file.h>
-#include "memory_budget.h"
-#include "render_batch.h"
+#include <stripehost/session/module_session.h>
+
+#include "commands.h"
 
 namespace {
 
@@ -30,99 +27,15 @@ namespace {
 constexpr int kMostFailuresCounted = 99;
 constexpr int kCannotStart = 100;
 constexpr int kUsage = 2;
-constexpr const char* kStandardStream = "-";
-
-// Every count-th input from the index-th (both from 1), in the order of
-// their names: every machine that runs a shard of the same command sees
-// the same order, so the shards split the inputs with no coordinator.
-struct Shard {
-  unsigned long long index = 1, count = 1;
-};
-
-bool parseShard(const std::string& text, Shard& shard) {
-  const size_t slash = text.find('/');
-  if (slash == std::string::npos || slash == 0 || slash + 1 == text.size()) return false;
-  const std::string index = text.substr(0, slash), count = text.substr(slash + 1);
-  if (index.find_first_not_of("0123456789") != std::string::npos ||
-      count.find_first_not_of("0123456789") != std::string::npos || index.size() > 9 || count.size() > 9)
-    return false;
-  shard.index = std::stoull(index);  // decimal: 08 is eight
-  shard.count = std::stoull(count);
-  return shard.count >= 1 && shard.index >= 1 && shard.index <= shard.count;
-}
-
-std::vector<std::string> shardOf(std::vector<std::string> inputs, const Shard& shard) {
-  std::sort(inputs.begin(), inputs.end());
-  std::vector<std::string> mine;
-  for (size_t at = shard.index - 1; at < inputs.size(); at += shard.count) mine.push_back(inputs[at]);
-  return mine;
-}
 
 int usageError(const std::string& problem) {
   std::fprintf(stderr, "stripehost render: %s\nRun 'stripehost render --help' for the options.\n", problem.c_str());
   return kUsage;
 }
 
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator<(const FileIdentity& other) const {
-    return device != other.device ? device < other.device : inode < other.inode;
-  }
-};
-
-bool identify(const std::string& path, FileIdentity& identity) {
-  if (path == kStandardStream) return false;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return false;
-  identity = {info.st_dev, info.st_ino};
-  return true;
-}
-
-bool isFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string fileName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// One job per input. An output that is an input (by file identity, so
-// links and other spellings of a path count too), or that an earlier
-// input already writes, is refused for that input alone.
-std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder) {
-  std::map<FileIdentity, std::string> inputFiles;
-  for (const std::string& input : inputs) {
-    FileIdentity identity{};
-    if (identify(input, identity)) inputFiles.emplace(identity, input);
-  }
-  std::map<std::string, std::string> claimed;  // output path -> input writing it
-  std::vector<RenderJob> jobs;
-  for (const std::string& input : inputs) {
-    RenderJob job{input, intoFolder ? output + "/" + fileName(input) : output, {}};
-    FileIdentity identity{};
-    if (identify(job.output, identity) && inputFiles.count(identity) != 0) {
-      job.refusal = "refusing to write " + job.output + ": it is the input " + inputFiles[identity];
-    } else if (const auto [earlier, fresh] = claimed.emplace(job.output, input); !fresh) {
-      job.refusal = "refusing to write " + job.output + ": the input " + earlier->second + " already writes it";
-    }
-    jobs.push_back(std::move(job));
-  }
-  return jobs;
-}
-
-bool prepareFolder(const std::string& folder, std::string& error) {
-  if (isFolder(folder)) return true;
-  if (mkdir(folder.c_str(), 0777) == 0) return true;
-  error = "cannot make the output folder " + folder + ": " + std::strerror(errno);
-  return false;
-}
-
 }  // namespace
 
-int runRender(const CommandArgs& args) {
+int runRender(const CommandArgs& args, InterruptService&) {
   CLI::App app("Filters PNG images through the module. One INPUT is written to the file OUTPUT (or into\n"
                "OUTPUT when that is a folder); several inputs, a frame sequence, are written into the\n"
                "folder OUTPUT under their own names. Settings come from --settings, then from the value\n"
@@ -168,7 +81,7 @@ int runRender(const CommandArgs& args) {
   app.add_option("--encode-threads", encodeThreads,
                  "threads that compress one frame, in pieces (default: the cores the frames rendered at once leave)")
       ->transform(wholeNumberIn(1, 256));
-  PanelOptions values;
+  PanelValues values;
   addPanelValueOptions(app, values);
   app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");
   app.add_option("--shard", shardText, "render only shard K of N: every N-th input from the K-th, by name (K from 1)");
@@ -196,10 +109,8 @@ int runRender(const CommandArgs& args) {
 
   ScriptedPanel panel;
   answerPanel(values, panel);
-  HostSession session(panel);
-  ConfiguredFilter configured;
-  if (!openConfiguredFilter("render", modulePath, session, panel, settingsPath, values, configured)) return kCannotStart;
-  const FilterApi& api = configured.module->api();
+  ModuleSession session("render", panel);
+  if (!openConfigured(session, modulePath, settingsPath, values, panel)) return kCannotStart;
   std::string error;
 
   if (intoFolder && !prepareFolder(output, error)) {
@@ -207,7 +118,8 @@ int runRender(const CommandArgs& args) {
     return kCannotStart;
   }
   const std::vector<RenderJob> jobs = planJobs(inputs, output, intoFolder);
-  const BatchResult result = renderBatch(api, configured.instance->get(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads});
+  const BatchResult result =
+      renderBatch(session.api(), session.instance(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads});
 
   // With the frame on standard output the report goes beside it, not into it.
   std::FILE* report = output == kStandardStream ? stderr : stdout;

@@ -11,17 +11,13 @@
 #include <thread>
 #include <utility>
 
-#include "command_line.h"
-#include "configured_instance.h"
-#include "frame_pipeline.h"
-#include <hostkit/filter_module.h>
-#include <hostkit/host_session.h>
-#include <hostkit/interleaved_frame_host.h>
-#include "interrupt_request.h"
-#include "number_options.h"
-#include "panel_options.h"
+#include <stripehost/batch/frame_stream.h>
+#include <stripehost/cli/number_options.h>
+#include <stripehost/cli/panel_options.h>
 #include <stripehost/image/png_file.h>
-#include "worker_instances.h"
+#include <stripehost/session/module_session.h>
+
+#include "commands.h"
 
 namespace {
 
@@ -49,21 +45,6 @@ std::string parseSize(const std::string& text, FrameSize& size) {
   return "";
 }
 
-// At most the workers whose frames fit in half of the machine's memory, so
-// large frames with many workers run slower instead of running out.
-unsigned workersThatFit(unsigned asked, size_t frameBytes, size_t planeBytes) {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return asked;
-  const double budget = 0.5 * static_cast<double>(pages) * static_cast<double>(pageSize);
-  unsigned workers = asked;
-  while (workers > 1 && static_cast<double>(framesInFlight(workers)) * static_cast<double>(frameBytes) +
-                                static_cast<double>(workers) * static_cast<double>(planeBytes) >
-                            budget)
-    --workers;
-  return workers;
-}
-
 [[noreturn]] void endByBrokenPipe() {
   std::signal(SIGPIPE, SIG_DFL);
   std::raise(SIGPIPE);
@@ -72,7 +53,7 @@ unsigned workersThatFit(unsigned asked, size_t frameBytes, size_t planeBytes) {
 
 }  // namespace
 
-int runStream(const CommandArgs& args) {
+int runStream(const CommandArgs& args, InterruptService& interrupts) {
   CLI::App app("Filters raw video frames from standard input to standard output, in order: 8-bit RGB\n"
                "(ffmpeg's -f rawvideo -pix_fmt rgb24) or RGBA with alpha passed through. Settings come\n"
                "from --settings, then from the value options, which are entered in the module's own\n"
@@ -97,7 +78,7 @@ int runStream(const CommandArgs& args) {
       ->check(CLI::IsMember({"rgb24", "rgba"}));
   app.add_option("--settings", settingsPath, "settings file to load (as written by 'stripehost panel')");
   app.add_option("-j,--jobs", workers, "frames filtered at once")->capture_default_str()->transform(wholeNumberIn(1, 256));
-  PanelOptions values;
+  PanelValues values;
   addPanelValueOptions(app, values);
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
   // A closed standard stream would be taken by the next file opened, and
@@ -116,53 +97,37 @@ int runStream(const CommandArgs& args) {
 
   ScriptedPanel panel;
   answerPanel(values, panel);
-  HostSession session(panel);
-  ConfiguredFilter configured;
-  if (!openConfiguredFilter("stream", modulePath, session, panel, settingsPath, values, configured)) return kFailed;
-  const FilterApi& api = configured.module->api();
+  ModuleSession session("stream", panel);
+  if (!openConfigured(session, modulePath, settingsPath, values, panel)) return kFailed;
 
-  const int channels = format == "rgba" ? 4 : 3;
-  const size_t frameBytes = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * channels;
-  if (const unsigned fit =
-          workersThatFit(workers, frameBytes, InterleavedFrameHost::planeBytes(size.width, size.height));
-      fit < workers) {
+  const StreamFormat stream{size.width, size.height, format == "rgba" ? 4 : 3};
+  if (const unsigned fit = streamWorkersThatFit(workers, stream); fit < workers) {
     std::fprintf(stderr, "stripehost stream: %u workers, not %u: more would hold over half the memory in %dx%d frames\n",
                  fit, workers, size.width, size.height);
     workers = fit;
   }
   // A closed output shows as EPIPE from write, ended below.
   std::signal(SIGPIPE, SIG_IGN);
-  const InterruptRequest interrupt;
   PipelineEnd end;
   try {
-    WorkerInstances instances(api, configured.instance->get(), workers);
-    if (instances.get().empty()) {
-      std::fprintf(stderr, "stripehost stream: the module's create gave no instance\n");
-      return kFailed;
-    }
-    std::vector<std::unique_ptr<InterleavedFrameHost>> hosts;
-    for (size_t i = 0; i < instances.get().size(); ++i)
-      hosts.push_back(std::make_unique<InterleavedFrameHost>(size.width, size.height, channels));
-    const FrameWork filter = [&](unsigned worker, uint8_t* frame, std::string& why) {
-      return hosts[worker]->filter(api, instances.get()[worker], frame, why);
-    };
-    end = runFramePipeline({STDIN_FILENO, STDOUT_FILENO, frameBytes,
-                            static_cast<unsigned>(instances.get().size()), interrupt.pollFd()},
-                           filter);
+    end = filterStream(session.api(), session.instance(), stream, workers, STDIN_FILENO, STDOUT_FILENO,
+                       interrupts.stopFd());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "stripehost stream: not enough memory for %u workers on frames of %dx%d\n", workers,
                  size.width, size.height);
     return kFailed;
   }
-  // The workers' instances are released by now, also when the process
-  // ends by a signal below. Ctrl-C reaches the whole pipeline, so the next
-  // program may be gone before the frame being written is out: the run
-  // still ends by the interrupt.
-  if (end.kind != PipelineEnd::Finished && interrupt.signal() != 0) interrupt.endBySignal();
+  // The workers' instances are released by now. Ctrl-C reaches the whole
+  // pipeline, so the next program may be gone before the frame being written
+  // is out: the run still ends by the interrupt, once this returns.
+  if (end.kind != PipelineEnd::Finished && interrupts.signal() != 0) return kFailed;
   switch (end.kind) {
     case PipelineEnd::Finished: return 0;
     case PipelineEnd::OutputClosed: endByBrokenPipe();
-    case PipelineEnd::Interrupted: interrupt.endBySignal();
+    case PipelineEnd::Interrupted: return kFailed;  // ended by the signal, once this returns
+    case PipelineEnd::NotStarted:
+      std::fprintf(stderr, "stripehost stream: %s\n", end.error.c_str());
+      break;
     case PipelineEnd::ShortFrame:
     case PipelineEnd::ReadFailed:
     case PipelineEnd::FrameFailed:

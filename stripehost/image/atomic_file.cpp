@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 
-#include "temporary_files.h"
+#include <stripehost/process/temporary_files.h>
 
 namespace {
 

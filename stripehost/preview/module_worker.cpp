@@ -6,14 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include <hostkit/filter_module.h>
+#include <facts/module_facts.h>
 #include <hostkit/frame_filter.h>
-#include <hostkit/host_session.h>
 #include <hostkit/scripted_panel.h>
-#include <stripehost/commands/demo_frame.h>
-#include <stripehost/commands/panel_labels.h>
+#include <stripehost/image/demo_frame.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/image/settings_file.h>
+#include <stripehost/session/module_session.h>
 #include <stripehost/text/json_text.h>
 
 namespace {
@@ -25,16 +24,6 @@ class ForwardingPresenter : public PanelPresenter {
   bool present(PanelState& panel) override { return current->present(panel); }
   PanelPresenter* current = nullptr;
 };
-
-struct ControlKey {
-  const char* key;  // the name the page sends the value under
-  const char* label;
-};
-const ControlKey kControls[] = {{"thickness", kThicknessLabel},
-                                {"steps", kStepsLabel},
-                                {"soften", kSoftenLabel},
-                                {"darkness", kDarknessLabel},
-                                {"boost", kBoostLabel}};
 
 PagePicture opaqueRgba(const PlanarImage& image) {
   PagePicture picture{image.width, image.height, {}};
@@ -71,23 +60,15 @@ std::string messagesJson(const std::vector<HostMessage>& messages, size_t from) 
 struct ModuleWorker::Session {
   const PreviewSetup& setup;
   ForwardingPresenter presenter;
-  HostSession host{presenter};
-  std::unique_ptr<FilterModule> module;
-  std::unique_ptr<ScopedInstance> instance;
+  ModuleSession module{"preview", presenter};
   std::optional<size_t> decodedIndex;
   PlanarImage decoded;
 
   explicit Session(const PreviewSetup& s) : setup(s) {}
 
   bool open(std::string& error) {
-    module = FilterModule::open(setup.modulePath, host.lookup(), error);
-    if (!module) return false;
-    instance = std::make_unique<ScopedInstance>(module->api());
-    if (instance->get() == nullptr) {
-      error = "the module's create gave no instance";
-      return false;
-    }
-    switch (loadSettingsFile(module->api(), instance->get(), setup.settingsPath, error)) {
+    if (!module.open(setup.modulePath, error)) return false;
+    switch (module.loadSettings(setup.settingsPath, error)) {
       case SettingsFileRead::Loaded: break;
       case SettingsFileRead::Missing: break;
       case SettingsFileRead::Failed: error = setup.settingsPath + ": " + error; return false;
@@ -98,7 +79,7 @@ struct ModuleWorker::Session {
 
   PanelOutcome activate(ScriptedPanel& panel, std::string& error) {
     presenter.current = &panel;
-    return host.editSettings(module->module(), instance->get(), error);
+    return module.editSettings(error);
   }
 
   // The panel opened on the instance and cancelled: what it shows now.
@@ -107,10 +88,11 @@ struct ModuleWorker::Session {
     panel.cancel();
     if (activate(panel, error) == PanelOutcome::Failed) return false;
     json = "[";
-    for (const ControlKey& key : kControls) {
-      const ShownControl* control = panel.shown(key.label);
+    for (const PageControl& key : kPageControls) {
+      const char* const label = kPanelLabels[key.control];
+      const ShownControl* control = panel.shown(label);
       if (control == nullptr) {
-        error = setup.modulePath + ": the options panel has no control labelled \"" + key.label + "\"";
+        error = setup.modulePath + ": the options panel has no control labelled \"" + label + "\"";
         return false;
       }
       std::string choices = "[";
@@ -147,7 +129,7 @@ struct ModuleWorker::Session {
   bool filtered(size_t index, PlanarImage& output, std::string& error) {
     const PlanarImage* input = frame(index, error);
     if (input == nullptr) return false;
-    if (!filterFrame(module->api(), instance->get(), *input, output, error)) {
+    if (!filterFrame(module.api(), module.instance(), *input, output, error)) {
       error = setup.modulePath + ": " + error;
       return false;
     }
@@ -164,18 +146,18 @@ struct ModuleWorker::Session {
   RenderAnswer render(size_t index, const PageValues& values) {
     RenderAnswer answer;
     ScriptedPanel panel;
-    panel.set(kThicknessLabel, values.thickness)
-        .set(kStepsLabel, values.steps)
-        .set(kSoftenLabel, values.soften)
-        .set(kDarknessLabel, values.darkness)
-        .set(kBoostLabel, values.boost)
+    panel.set(kPanelLabels[kThicknessControl], values.thickness)
+        .set(kPanelLabels[kStepsControl], values.steps)
+        .set(kPanelLabels[kSoftenControl], values.soften)
+        .set(kPanelLabels[kDarknessControl], values.darkness)
+        .set(kPanelLabels[kBoostControl], values.boost)
         .accept();
-    const size_t heard = host.messages().messages().size();
+    const size_t heard = module.messages().messages().size();
     if (activate(panel, answer.error) != PanelOutcome::Accepted) {
       if (answer.error.empty()) answer.error = "the options panel was not accepted";
       return answer;
     }
-    answer.messagesJson = messagesJson(host.messages().messages(), heard);
+    answer.messagesJson = messagesJson(module.messages().messages(), heard);
     if (!panel.problems().empty()) {
       answer.error = "the options panel did not take every value: " + panel.problems().front();
       return answer;
@@ -191,7 +173,7 @@ struct ModuleWorker::Session {
     WriteAnswer answer{false, {}, setup.settingsPath};
     answer.message = inputAt(setup.settingsPath);
     if (!answer.message.empty()) return answer;
-    const SceneRecord saved(saveSettingsRecord(module->api(), instance->get()));
+    const SceneRecord saved = module.savedSettings();
     std::string error;
     if (!writeSettingsFile(setup.settingsPath, saved.bytes(), error)) {
       answer.message = setup.settingsPath + ": " + error;

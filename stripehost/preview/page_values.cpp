@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include <hostkit/panel_host.h>
-#include <stripehost/commands/panel_labels.h>
 
 namespace {
 
@@ -85,11 +84,13 @@ std::optional<PageValues> parsePageValues(const std::function<const std::string*
     into = value;
     return true;
   };
-  if (!whole("thickness", kThicknessLabel, 1, kMostRows, values.thickness)) return std::nullopt;
-  if (!whole("steps", kStepsLabel, 1, kMostRows, values.steps)) return std::nullopt;
-  if (!whole("soften", kSoftenLabel, 0, 3, values.soften)) return std::nullopt;
-  if (!real("darkness", kDarknessLabel, values.darkness)) return std::nullopt;
-  if (!real("boost", kBoostLabel, values.boost)) return std::nullopt;
+  const auto key = [](PanelControlIndex control) { return kPageControls[control].key; };
+  const auto label = [](PanelControlIndex control) { return kPanelLabels[control]; };
+  if (!whole(key(kThicknessControl), label(kThicknessControl), 1, kMostRows, values.thickness)) return std::nullopt;
+  if (!whole(key(kStepsControl), label(kStepsControl), 1, kMostRows, values.steps)) return std::nullopt;
+  if (!whole(key(kSoftenControl), label(kSoftenControl), 0, static_cast<int64_t>(kSoftenItemCount) - 1, values.soften)) return std::nullopt;
+  if (!real(key(kDarknessControl), label(kDarknessControl), values.darkness)) return std::nullopt;
+  if (!real(key(kBoostControl), label(kBoostControl), values.boost)) return std::nullopt;
   return values;
 }
 

@@ -9,6 +9,20 @@
 #include <optional>
 #include <string>
 
+#include <facts/module_facts.h>
+
+// The names the page sends the panel's values under, one per control of
+// the module's panel, in the panel's order.
+struct PageControl {
+  const char* key;
+  PanelControlIndex control;
+};
+inline constexpr PageControl kPageControls[] = {{"thickness", kThicknessControl},
+                                                {"steps", kStepsControl},
+                                                {"soften", kSoftenControl},
+                                                {"darkness", kDarknessControl},
+                                                {"boost", kBoostControl}};
+
 struct PageValues {
   int32_t thickness = 0;
   int32_t steps = 0;

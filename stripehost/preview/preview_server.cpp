@@ -166,15 +166,8 @@ struct PreviewServer::Routes {
       const auto frame = frameOf(request);
       if (!frame) return refuse(response, 400, "no such frame");
       std::string refusal;
-      std::string holder[5];
-      const char* names[5] = {"thickness", "steps", "soften", "darkness", "boost"};
-      const auto values = parsePageValues(
-          [&](const char* name) -> const std::string* {
-            for (int i = 0; i < 5; ++i)
-              if (std::strcmp(names[i], name) == 0) return field(request, name, holder[i]);
-            return nullptr;
-          },
-          refusal);
+      std::string holder;
+      const auto values = parsePageValues([&](const char* name) { return field(request, name, holder); }, refusal);
       if (!values) {
         response.status = 422;
         return response.set_content("{\"refused\":" + jsonString(refusal) + "}", "application/json");

@@ -1,10 +1,9 @@
 #include "line_panel.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <string>
+
+#include "control_value.h"
 
 namespace {
 
@@ -27,40 +26,21 @@ std::string shown(const PanelControlState& control) {
     const bool known = control.intValue >= 0 && static_cast<size_t>(control.intValue) < control.choices.size();
     return known ? control.choices[static_cast<size_t>(control.intValue)] : "#" + std::to_string(control.intValue);
   }
-  return control.holdsReal() ? panelRealText(control.realValue) : std::to_string(control.intValue);
+  return numberText(control);
 }
 
-// The answer written into the control; false with a reason when it is not
-// a value of the control's kind.
+// The answer written into the control; false with what it needs when it is
+// not a value of the control's kind.
 bool take(PanelControlState& control, const std::string& answer, std::string& why) {
-  char* end = nullptr;
-  errno = 0;
-  if (control.descriptorType == DescChoice) {
-    for (size_t item = 0; item < control.choices.size(); ++item) {
-      if (lowered(answer) == lowered(control.choices[item]) || answer == std::to_string(item)) {
-        control.intValue = static_cast<int32_t>(item);
-        return true;
-      }
+  if (control.descriptorType != DescChoice) return enterNumber(control, answer, why);
+  for (size_t item = 0; item < control.choices.size(); ++item) {
+    if (lowered(answer) == lowered(control.choices[item]) || answer == std::to_string(item)) {
+      control.intValue = static_cast<int32_t>(item);
+      return true;
     }
-    why = "one of the items listed, or its position from 0";
-    return false;
   }
-  if (control.holdsReal()) {
-    const double value = std::strtod(answer.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value)) {
-      why = "a number";
-      return false;
-    }
-    control.realValue = value;
-    return true;
-  }
-  const long value = std::strtol(answer.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-    why = "a whole number";
-    return false;
-  }
-  control.intValue = static_cast<int32_t>(value);
-  return true;
+  why = "one of the items listed, or its position from 0";
+  return false;
 }
 
 }  // namespace

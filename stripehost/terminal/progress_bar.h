@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "signal_guard.h"
+#include <stripehost/process/interrupts.h>
 
 class ProgressBar {
  public:
@@ -33,5 +33,5 @@ class ProgressBar {
   size_t failed_ = 0;
   const bool shown_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  RestoreOnSignal endLineOnSignal_;
+  InterruptCleanup endLineOnSignal_;
 };

@@ -3,15 +3,15 @@
 #include <curses.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "signal_guard.h"
+#include <stripehost/process/interrupts.h>
+
+#include "control_value.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ Field fieldFor(PanelControlState& control) {
   if (isChoice(control)) {
     field.choice = control.intValue;
   } else {
-    field.text = control.holdsReal() ? panelRealText(control.realValue) : std::to_string(control.intValue);
+    field.text = numberText(control);
     field.cursor = field.text.size();
   }
   return field;
@@ -54,25 +54,10 @@ bool store(Field& field, std::string& why) {
     control.intValue = field.choice;
     return true;
   }
-  const char* text = field.text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  if (control.holdsReal()) {
-    const double value = std::strtod(text, &end);
-    if (field.text.empty() || *end != '\0' || !std::isfinite(value)) {
-      why = control.label + " needs a number";
-      return false;
-    }
-    control.realValue = value;
-    return true;
-  }
-  const long value = std::strtol(text, &end, 10);
-  if (field.text.empty() || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-    why = control.label + " needs a whole number";
-    return false;
-  }
-  control.intValue = static_cast<int32_t>(value);
-  return true;
+  std::string needed;
+  if (enterNumber(control, field.text, needed)) return true;
+  why = control.label + " needs " + needed;
+  return false;
 }
 
 class Screen {
@@ -216,7 +201,7 @@ bool TerminalPanel::present(PanelState& panel) {
   if (terminal == nullptr) return lines_.present(panel);
   // SIGTERM, SIGHUP (and SIGINT, should one come) end the process with
   // the terminal given back as it was.
-  const RestoreOnSignal restore([] { endwin(); });
+  const InterruptCleanup restore([] { endwin(); });
   set_escdelay(25);
   raw();  // Ctrl-C reaches the panel as a key and cancels it
   noecho();

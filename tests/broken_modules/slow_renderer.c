@@ -1,4 +1,4 @@
-/* The renderer stores every pixel eight times over: many times slower than
- * a pass-through, on any host. */
-#define STORES_PER_PIXEL 8
+/* The renderer stores every pixel sixteen times over: many times slower
+ * than a pass-through on any host, however busy the machine. */
+#define STORES_PER_PIXEL 16
 #include "small_module.h"

@@ -397,10 +397,11 @@ async function main() {
     assert.equal(taken.status, 1);
     assert.match(taken.stderr, new RegExp(`cannot listen on 127\\.0\\.0\\.1:${address.port}`));
 
-    // Ctrl-C stops it cleanly; the inputs are untouched.
+    // Ctrl-C stops it cleanly, and it ends by the signal as shells expect;
+    // the inputs are untouched.
     server.child.kill('SIGINT');
     const ended = await server.exited;
-    assert.deepEqual(ended, { code: 0, signal: null }, 'Ctrl-C ends the server with status 0');
+    assert.deepEqual(ended, { code: null, signal: 'SIGINT' }, 'Ctrl-C ends the server by SIGINT');
     assert.match(server.stderr(), /stripehost preview: stopped/);
     for (const [file, sum] of Object.entries(inputDigests)) assert.equal(digest(file), sum, `${file} unchanged`);
     assert.deepEqual(fs.readdirSync(work).filter((name) => name.includes('.tmp')), [], 'no temporary file left');
@@ -417,8 +418,9 @@ async function main() {
       assert.deepEqual(JSON.parse(answer.body), { written: false, path: victim,
         message: `refusing to write ${victim}: it is the input ${victim}` });
       assert.equal(digest(victim), before, 'the other input is untouched');
-      other.child.kill('SIGINT');
-      await other.exited;
+      other.child.kill('SIGTERM');
+      assert.deepEqual(await other.exited, { code: null, signal: 'SIGTERM' }, 'SIGTERM ends the server by SIGTERM');
+      assert.match(other.stderr(), /stripehost preview: stopped/);
     }
 
     // Without a frame: the built-in test frame, the same one `demo` filters.

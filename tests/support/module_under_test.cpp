@@ -4,33 +4,36 @@
 #include <cstdlib>
 #include <memory>
 
+#include <facts/module_facts.h>
+
 std::string moduleUnderTestPath() {
   if (const char* chosen = std::getenv("STRIPEWASH_MODULE"); chosen != nullptr && *chosen != '\0') return chosen;
   return STRIPEWASH_MODULE_PATH;
 }
 
-const LoadedModule& moduleUnderTest() {
-  static const std::unique_ptr<LoadedModule> module = [] {
+const FilterModule& filterModule() {
+  static const std::unique_ptr<FilterModule> module = [] {
     std::string error;
-    auto loaded = LoadedModule::load(moduleUnderTestPath(), error);
-    if (!loaded) {
+    auto opened = FilterModule::open(moduleUnderTestPath(), kServerName, nullptr, error);
+    if (!opened) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::exit(2);
     }
-    return loaded;
+    return opened;
   }();
   return *module;
 }
 
-const FilterApi& filterApi() {
-  static const FilterApi api = [] {
-    FilterHandlerTable table{};
-    std::string error;
-    if (!moduleUnderTest().activateFilter(table, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::exit(2);
-    }
-    return FilterApi(table);
-  }();
-  return api;
+const LoadedModule& moduleUnderTest() { return filterModule().module(); }
+
+const FilterApi& filterApi() { return filterModule().api(); }
+
+int32_t activatePanel(FilterInstance instance, LookupService lookup) {
+  std::string error;
+  const std::optional<int32_t> result = filterModule().activatePanel(instance, lookup, error);
+  if (!result) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(2);
+  }
+  return *result;
 }

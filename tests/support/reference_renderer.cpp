@@ -37,7 +37,7 @@ void storeRow(const PixelAccess& access, int64_t y, Value value) {
 
 const Settings* referenceSettings = nullptr;
 
-void processThroughTable(FilterInstance, const PixelAccess* access) { referenceProcess(*referenceSettings, *access); }
+void processThroughTable(FilterInstance, const PixelAccess* access) noexcept { referenceProcess(*referenceSettings, *access); }
 
 }  // namespace
 
@@ -83,11 +83,9 @@ void referenceProcess(const Settings& s, const PixelAccess& access) {
   }
 }
 
-FilterApi referenceApi(const Settings& settings) {
+ProcessOperation referenceProcessFor(const Settings& settings) {
   static Settings held;
   held = settings;
   referenceSettings = &held;
-  FilterHandlerTable table{};
-  table.process = processThroughTable;
-  return FilterApi(table);
+  return processThroughTable;
 }

@@ -9,5 +9,6 @@
 // frame, through the frame's own fetchLine and storePixel.
 void referenceProcess(const Settings& settings, const PixelAccess& access);
 
-// A FilterApi whose process is referenceProcess with the settings given.
-FilterApi referenceApi(const Settings& settings);
+// A process operation for a frame host: referenceProcess with the settings
+// given, until the next call.
+ProcessOperation referenceProcessFor(const Settings& settings);

@@ -1,0 +1,49 @@
+// A frame kept interleaved, 8-bit RGB or RGBA as video tools pass it,
+// filtered in place: its colour is split into planes for fetchLine, and
+// storePixel writes the frame's own colour bytes, so alpha passes through.
+// The planes are made once and reused frame after frame.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "frame_buffer.h"
+
+class InterleavedFrame {
+ public:
+  // channels: 3 (RGB) or 4 (RGBA).
+  InterleavedFrame(int32_t width, int32_t height, int channels);
+
+  // The host's own memory besides the frame: the planes.
+  static size_t planeBytes(int32_t width, int32_t height) {
+    return 3 * static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+  }
+  size_t frameBytes() const { return pixels_ * channels_; }
+
+  // The frameBytes() bytes at frame are the next to filter.
+  void attach(uint8_t* frame);
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+
+  // Row y of a plane (0 red, 1 green, 2 blue), y inside the frame.
+  const uint8_t* line(uint32_t plane, uint32_t y) const {
+    return planes_.get() + plane * pixels_ + static_cast<size_t>(width_) * y;
+  }
+  // (x, y) inside the frame.
+  void store(uint32_t x, uint32_t y, const uint8_t* rgb) {
+    uint8_t* const pixel = frame_ + (static_cast<size_t>(width_) * y + x) * channels_;
+    pixel[0] = rgb[0];
+    pixel[1] = rgb[1];
+    pixel[2] = rgb[2];
+  }
+
+ private:
+  int32_t width_;
+  int32_t height_;
+  size_t channels_;
+  size_t pixels_;
+  FrameBuffer planes_;  // red, green, blue, one after another
+  uint8_t* frame_ = nullptr;
+};

@@ -1,0 +1,43 @@
+#include "planar_frame.h"
+
+#include <algorithm>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Every line of a frame without pixels: there is nothing to read in it.
+const uint8_t kNoPixels[1] = {0};
+
+// A zeroed plane. Its pages are first touched here, one fault each; on
+// Linux, asking for huge pages before that makes a 4K frame's 6,000 faults
+// a dozen, a third of the cost of a frame's stores.
+void makePlane(std::vector<uint8_t>& plane, size_t size) {
+  plane.reserve(size);
+#ifdef __linux__
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<uintptr_t>(plane.data()) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(plane.data()) + size) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+  plane.resize(size);
+}
+
+}  // namespace
+
+PlanarFrame::PlanarFrame(const PlanarImage& input, int32_t declaredWidth, int32_t declaredHeight, RowGate* arriving)
+    : width_(declaredWidth),
+      height_(declaredHeight),
+      arriving_(arriving),
+      stride_(static_cast<size_t>(std::max(input.width, 0))) {
+  image_.width = input.width;
+  image_.height = input.height;
+  const size_t pixels = stride_ * static_cast<size_t>(std::max(input.height, 0));
+  for (int c = 0; c < 3; ++c) {
+    makePlane(image_.channel(c), pixels);
+    // A plane still arriving holds no pixels yet, but its room is there.
+    input_[c] = input.channel(c).data() != nullptr ? input.channel(c).data() : kNoPixels;
+    output_[c] = image_.channel(c).data();
+  }
+}
