@@ -4,16 +4,9 @@ if(NOT WIN32)
   set(broken_modules wrong_sync_word second_export swapped_load_save reads_past_last_row hangs_on_thin_band
       crashes_on_destroy_null plain_arithmetic stored_darkness_divided shown_darkness_factored stored_boost_divided
       destroy_frees_nothing slow_renderer prints_on_stdout sixteen_bit_rows halves_by_shift ignores_lost_controls
-      crashes_on_wide_frames accepts_only_one)
+      crashes_on_wide_frames accepts_only_one crashes_in_the_panel leaves_save_empty)
   foreach(broken IN LISTS broken_modules)
-    add_library(broken_${broken} MODULE broken_modules/${broken}.c)
-    set_target_properties(broken_${broken} PROPERTIES
-      PREFIX "" SUFFIX ".p" OUTPUT_NAME ${broken}
-      C_VISIBILITY_PRESET hidden
-      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
-    target_compile_options(broken_${broken} PRIVATE -w)
-    target_link_libraries(broken_${broken} PRIVATE stripewash_abi)
-    stripewash_unsanitized(broken_${broken})
+    stripewash_broken_module(${broken})
     list(APPEND broken_targets broken_${broken})
   endforeach()
 
@@ -36,20 +29,16 @@ endif()
 # The Windows DLLs through the native stripehost, which runs this tree's
 # checker under wine: ours passes, modules broken on purpose for this
 # machine fail on the check that names their fault.
+set(STRIPEHOST_NATIVE "" CACHE FILEPATH "The native stripehost, which runs a Windows tree's checker under wine")
 if(WIN32 AND STRIPEHOST_NATIVE)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_library(broken_helper_dll SHARED broken_modules/helper_dll.c)
   set_target_properties(broken_helper_dll PROPERTIES PREFIX "" OUTPUT_NAME helper
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
   set(windows_broken wrong_sync_word second_export hangs_on_thin_band crashes_on_destroy_null imports_a_helper_dll
-      destroy_frees_nothing stored_boost_divided prints_on_stdout)
+      destroy_frees_nothing stored_boost_divided prints_on_stdout crashes_in_the_panel)
   foreach(broken IN LISTS windows_broken)
-    add_library(broken_${broken} MODULE broken_modules/${broken}.c)
-    set_target_properties(broken_${broken} PROPERTIES
-      PREFIX "" SUFFIX ".p" OUTPUT_NAME ${broken}
-      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
-    target_compile_options(broken_${broken} PRIVATE -w)
-    target_link_libraries(broken_${broken} PRIVATE stripewash_abi)
+    stripewash_broken_module(${broken})
     list(APPEND windows_broken_targets broken_${broken})
   endforeach()
   target_link_libraries(broken_imports_a_helper_dll PRIVATE broken_helper_dll)

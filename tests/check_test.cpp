@@ -18,9 +18,11 @@ struct CheckRun {
 };
 
 // Standard error is dropped unless asked for, then it joins the output.
-CheckRun stripehost(const std::string& arguments, bool withErrors = false) {
+// runner comes before stripehost on the command line (a tool it runs under).
+CheckRun stripehost(const std::string& arguments, bool withErrors = false, const std::string& runner = "") {
   CheckRun run;
-  const std::string command = std::string(STRIPEHOST_PATH) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+  const std::string command =
+      runner + std::string(STRIPEHOST_PATH) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
@@ -120,13 +122,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "a 1x70000 frame of 100s with \"4 0 1 0.75 0\": expected every row stored at least once, came 4464 "
                    "rows never stored, the first: row 65536"},
         BrokenCase{"crashes_on_wide_frames", "promises-past-16-bits", "promises-past-16-bits", "crashed ",
-                   "signal 11 (SIGSEGV, Segmentation fault) (during a 70000x5 frame of 100s with \"4 0 1 0.75 0\")"}),
+                   "signal 11 (SIGSEGV, Segmentation fault) (during a 70000x5 frame of 100s with \"4 0 1 0.75 0\")"},
+        // A crash is blamed on the case that ran into it, in every check.
+        BrokenCase{"crashes_in_the_panel", "panel-service-faults", "panel-service-faults", "crashed ",
+                   "(SIGSEGV, Segmentation fault) (during a panel service with createPanel returning null)"},
+        BrokenCase{"crashes_in_the_panel", "answers-panel-shown", "answers-panel-shown", "crashed ",
+                   "(SIGSEGV, Segmentation fault) (during the panel for \"-7 9 123456 0 1\")"},
+        // An empty slot of the filter table is named, in every check that
+        // needs the table.
+        BrokenCase{"leaves_save_empty", "text-one-read-one-write", "text-one-read-one-write", "failed ",
+                   "activating the ImageFilterHandler server with version 2: expected all eight slots filled, came "
+                   "an empty save slot"},
+        BrokenCase{"leaves_save_empty", "activation-fills-eight-slots", "activation-fills-eight-slots", "failed ",
+                   "slot 5 (save): expected an operation, came null"}),
     [](const testing::TestParamInfo<BrokenCase>& test) {
       std::string name = std::string(test.param.module) + "_" + test.param.check;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;
     });
+
+// A leak check that cannot measure the process's memory (under valgrind,
+// whose own leak check covers the run) says so as a warning: the run still
+// passes.
+TEST(Check, ACheckThatCannotMeasureWarns) {
+  const CheckRun run = stripehost("check " + std::string(OUR_MODULE_PATH) + " --only instance-destroy-frees --json "
+                                  "--timeout 60 | python3 -c 'import json,sys; r=json.load(sys.stdin); "
+                                  "c=r[\"checks\"][0]; print(c[\"status\"], c[\"notes\"][0][:12], r[\"summary\"][\"warnings\"])'",
+                                  false, "valgrind --tool=none --trace-children=yes ");
+  EXPECT_EQ(run.output, "warning not measured 1\n");
+  CheckRun text = stripehost("check " + std::string(OUR_MODULE_PATH) + " --only instance-destroy-frees --timeout 60",
+                                   false, "valgrind --tool=none --trace-children=yes ");
+  EXPECT_EQ(text.exitCode, 0) << text.output;
+  EXPECT_EQ(text.lines["instance-destroy-frees"].rfind("warning   instance-destroy-frees: not measured", 0), 0u)
+      << text.output;
+}
 
 TEST(Check, GoesOnAfterACrashAndAHang) {
   CheckRun crashed = stripehost("check " + broken("crashes_on_destroy_null") +

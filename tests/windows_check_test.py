@@ -77,20 +77,24 @@ class OurModule(unittest.TestCase):
                 self.assertIn("is a Windows DLL (" + MACHINE[ARGS.wine_arch][1] + ")", result.stderr)
                 self.assertIn("which is not installed: install wine", result.stderr)
 
-    def test_render_names_the_machine_and_refuses(self):
+    def test_commands_that_load_a_module_here_refuse_it_and_name_its_machine(self):
+        refusal = "is a Windows DLL (" + MACHINE[ARGS.wine_arch][1] + "); stripehost {} loads modules built for this machine"
         with tempfile.TemporaryDirectory() as folder:
-            result = stripehost("render", "--module", ARGS.module, os.path.join(folder, "in.png"),
-                                "-o", os.path.join(folder, "out.png"))
-            self.assertEqual(result.returncode, 100, result.stderr)
-            self.assertIn("is a Windows DLL (" + MACHINE[ARGS.wine_arch][1] + ")", result.stderr)
+            cases = [  # words after the command, exit code
+                ("demo", ["-o", os.path.join(folder, "demo.png")], 1),
+                ("render", [os.path.join(folder, "in.png"), "-o", os.path.join(folder, "out.png")], 100),
+                ("stream", ["--size", "4x4"], 1),
+                ("panel", [os.path.join(folder, "scene.settings"), "--steps", "6"], 1),
+                ("preview", [], 1),
+            ]
+            for command, words, code in cases:
+                with self.subTest(command):
+                    result = subprocess.run([ARGS.stripehost, command, "--module", ARGS.module, *words],
+                                            input=bytes(4 * 4 * 3), capture_output=True, timeout=60)
+                    self.assertEqual(result.returncode, code, result.stderr)
+                    self.assertIn(refusal.format(command).encode(), result.stderr)
+                    self.assertEqual(result.stdout, b"")
             self.assertEqual(os.listdir(folder), [])
-
-    def test_stream_names_the_machine_and_refuses(self):
-        result = subprocess.run([ARGS.stripehost, "stream", "--size", "4x4", "--module", ARGS.module],
-                                input=bytes(4 * 4 * 3), capture_output=True, timeout=60)
-        self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertIn(("is a Windows DLL (" + MACHINE[ARGS.wine_arch][1] + ")").encode(), result.stderr)
-        self.assertEqual(result.stdout, b"")
 
 
 class BrokenModule(unittest.TestCase):
@@ -106,6 +110,8 @@ class BrokenModule(unittest.TestCase):
         ("wrong_sync_word", "file-no-tls-callbacks", "failed ", "callbacks in the TLS directory: expected none"),
         ("crashes_on_destroy_null", "instance-destroy-null", "crashed ",
          "the module killed the host with exception 0xc0000005 (access violation)"),
+        ("crashes_in_the_panel", "panel-service-faults", "crashed ",
+         "(access violation) (during a panel service with createPanel returning null)"),
         ("hangs_on_thin_band", "frames-unusable-settings", "timed out",
          'no result within 2 s: the module does not return (during a 5x1 frame with "4 3 0 0.75 0")'),
         ("destroy_frees_nothing", "instance-destroy-frees", "failed ",

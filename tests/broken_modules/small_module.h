@@ -59,6 +59,10 @@
 #ifndef LOST_CONTROL_RESULT
 #define LOST_CONTROL_RESULT ActivateBadService
 #endif
+/* The filter table slot left empty, if any (0 create ... 7 descriptionLine). */
+#ifndef EMPTY_SLOT
+#define EMPTY_SLOT -1
+#endif
 #ifndef HALF_STEP
 #define HALF_STEP(step) ((step) / 2)
 #endif
@@ -176,6 +180,7 @@ static int32_t activateFilter(int32_t version, void* lookup, void* local, void* 
   table[5] = (void*)process;
   table[6] = (void*)flags;
   table[7] = (void*)description;
+  if (EMPTY_SLOT >= 0) table[EMPTY_SLOT] = NULL;
   return 0;
 }
 
@@ -193,7 +198,14 @@ static int32_t activatePanel(int32_t version, LookupService lookup, void* local,
     messages->showError("Unable to activate globalLWPanelServices", "   Please add plugin lwpanels.p");
     return ActivateBadService;
   }
+#ifdef PANEL_CRASHES
+  /* No panel, or a thickness too wide to show: the panel code falls over. */
+  if (s->thickness > 1000) *(volatile int*)NULL = 0;
+#endif
   PanelHandle panel = service->createPanel("Qel Stripewash Filter", 0);
+#ifdef PANEL_CRASHES
+  if (panel == NULL) *(volatile int*)NULL = 0;
+#endif
   if (panel == NULL) return ActivateBadService;
   for (int i = 0; i < 5; ++i) {
     ControlDescriptor descriptor = {i < 2 ? DescNum : i == 2 ? DescChoice : DescFloat, i == 2 ? softenItems : NULL, 0};

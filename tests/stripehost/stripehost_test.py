@@ -524,7 +524,7 @@ class Module(Folder):
                                                             "the filter server's activation left its destroy operation empty"])]
         for module, message in cases:
             with self.subTest(module):
-                for command in (["info"], ["demo"], ["render", "x.png", "-o", "y.png"]):
+                for command in (["info"], ["demo"], ["render", "x.png", "-o", "y.png"], ["preview"]):
                     result = run(*command, "--module", module, cwd=self.folder)
                     self.assertNotEqual(result.returncode, 0)
                     self.assertIn(f"{module}: {message}", result.stderr)
