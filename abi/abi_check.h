@@ -2,8 +2,8 @@
  * Each header states the i386 offsets the host expects and the x86-64
  * offsets our own 64-bit builds agree on; a build for any other target
  * carries no pin. Usable from C and C++. */
-#ifndef STRIPEWASH_HOST_ABI_CHECK_H
-#define STRIPEWASH_HOST_ABI_CHECK_H
+#ifndef STRIPEWASH_ABI_CHECK_H
+#define STRIPEWASH_ABI_CHECK_H
 
 #include <stddef.h>
 

@@ -1,6 +1,6 @@
 /* The filter server's operation table, filled by its activation. */
-#ifndef STRIPEWASH_HOST_FILTER_TABLE_H
-#define STRIPEWASH_HOST_FILTER_TABLE_H
+#ifndef STRIPEWASH_ABI_FILTER_TABLE_H
+#define STRIPEWASH_ABI_FILTER_TABLE_H
 
 #include <stdint.h>
 

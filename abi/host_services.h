@@ -1,8 +1,8 @@
 /* The host's global services as the module reaches them: the lookup that
  * every activation receives, the activation signature and its result codes,
  * and the message service. */
-#ifndef STRIPEWASH_HOST_HOST_SERVICES_H
-#define STRIPEWASH_HOST_HOST_SERVICES_H
+#ifndef STRIPEWASH_ABI_HOST_SERVICES_H
+#define STRIPEWASH_ABI_HOST_SERVICES_H
 
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 /* The record a module file exports as `_mod_descrip`, and its server list.
  * The host reads both; the module never changes them. */
-#ifndef STRIPEWASH_HOST_MODULE_RECORD_H
-#define STRIPEWASH_HOST_MODULE_RECORD_H
+#ifndef STRIPEWASH_ABI_MODULE_RECORD_H
+#define STRIPEWASH_ABI_MODULE_RECORD_H
 
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 /* The host's panel service, "LWPanelServices", as the options panel uses it.
  * All records belong to the service; the module only calls through them. */
-#ifndef STRIPEWASH_PANEL_PANEL_SERVICE_H
-#define STRIPEWASH_PANEL_PANEL_SERVICE_H
+#ifndef STRIPEWASH_ABI_PANEL_SERVICE_H
+#define STRIPEWASH_ABI_PANEL_SERVICE_H
 
 #include <stdint.h>
 

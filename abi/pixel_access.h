@@ -1,6 +1,6 @@
 /* One frame as the host hands it to the filter's process operation. */
-#ifndef STRIPEWASH_HOST_PIXEL_ACCESS_H
-#define STRIPEWASH_HOST_PIXEL_ACCESS_H
+#ifndef STRIPEWASH_ABI_PIXEL_ACCESS_H
+#define STRIPEWASH_ABI_PIXEL_ACCESS_H
 
 #include <stdint.h>
 

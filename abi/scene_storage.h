@@ -1,7 +1,7 @@
 /* Scene storage: the contexts through which load and save exchange one
  * settings record with the scene file. */
-#ifndef STRIPEWASH_HOST_SCENE_STORAGE_H
-#define STRIPEWASH_HOST_SCENE_STORAGE_H
+#ifndef STRIPEWASH_ABI_SCENE_STORAGE_H
+#define STRIPEWASH_ABI_SCENE_STORAGE_H
 
 #include <stdint.h>
 

@@ -7,8 +7,9 @@
 namespace stripewash {
 
 // record becomes the text of settings from its first byte, then zero bytes.
-// Reals take six significant digits, rounded as the record has always been
-// written (see settings_text_writer.cpp), whatever the C runtime's printf does.
+// Reals take six significant digits, rounded half up on the digits of their
+// exact decimal expansion (see settings_text_writer.cpp), whatever the C
+// runtime's printf does.
 void writeSettingsText(const LineSettings& settings, SettingsText& record) noexcept;
 
 }  // namespace stripewash
