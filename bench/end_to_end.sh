@@ -54,45 +54,8 @@ convert -size 3840x2160 gradient:'#1a2a6c-#fdbb2d' -depth 8 "PNG24:$in/gradient.
 sequence=("$in"/sequence/frame_*.png)
 frames4k=(photo gradient scene)
 
-# Seconds one command takes; its output is dropped, a failure stops the run.
-timed() {
-  local start end
-  start=$(date +%s.%N)
-  if ! "$@" >"$work/run.log" 2>&1; then
-    echo "end_to_end: failed: $*" >&2
-    cat "$work/run.log" >&2
-    exit 1
-  fi
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
-}
-
-# paired FIGURE ROUNDS A B: the median of time(A) / time(B) over ROUNDS
-# rounds, A and B being shell functions; prints and records it.
-paired() {
-  local figure=$1 count=$2 a=$3 b=$4 round ta tb ratios=() as=() bs=()
-  for ((round = 0; round < count; round++)); do
-    if ((round % 2 == 0)); then
-      ta=$(timed "$a"); tb=$(timed "$b")
-    else
-      tb=$(timed "$b"); ta=$(timed "$a")
-    fi
-    ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.4f", a / b }')")
-    as+=("$ta") bs+=("$tb")
-  done
-  local summary
-  summary=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }')
-  local median_a median_b
-  median_a=$(printf '%s\n' "${as[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
-  median_b=$(printf '%s\n' "${bs[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
-  read -r median low high <<<"$summary"
-  printf '  %-58s %6.3f  (rounds %.3f to %.3f; %s s / %s s, %d rounds)\n' "$figure" "$median" "$low" "$high" \
-    "$median_a" "$median_b" "$count"
-  printf '%s\t%s\t%s\t%s\t%s s / %s s over %d rounds\n' "$figure" "$median" "$low" "$high" "$median_a" "$median_b" \
-    "$count" >>"$results"
-  last_median=$median
-}
+# timed, paired: each round runs both sides of a ratio.
+source bench/paired_runs.sh
 
 record() {  # figure value detail
   printf '  %-58s %6s  %s\n' "$1" "$2" "$3"
