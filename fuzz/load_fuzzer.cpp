@@ -3,10 +3,12 @@
 // the block's end, and the module's own buffer is instrumented like the rest
 // of its code. What load made of the record, saved, loaded into a fresh
 // instance and saved again, gives the same bytes: the saved text is a fixed
-// point. A 65th input byte makes read deliver only that many bytes (modulo
+// point. A subnormal real holds fewer than six significant digits, so its
+// text may move once more before it settles. A 65th input byte makes read deliver only that many bytes (modulo
 // 65); the result must be that of the record cut there and filled with zero
 // bytes.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -75,6 +77,17 @@ SceneRecord::Bytes saveChecked(const FilterApi& api, FilterInstance instance) {
 
 std::string printable(const SceneRecord::Bytes& bytes) { return std::string(bytes.data(), strnlen(bytes.data(), kRecord)); }
 
+// The bytes saved after loading bytes into a fresh instance; what it loaded
+// in settings.
+SceneRecord::Bytes roundTrip(const FilterApi& api, const SceneRecord::Bytes& bytes, Settings& settings) {
+  ScopedInstance instance(api);
+  GuardedRecord record(reinterpret_cast<const uint8_t*>(bytes.data()), kRecord, kRecord);
+  settings = loadFresh(api, record, instance.get());
+  return saveChecked(api, instance.get());
+}
+
+bool subnormal(double value) { return std::fpclassify(value) == FP_SUBNORMAL; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -95,11 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const SceneRecord::Bytes first = saveChecked(api, loaded.get());
-  ScopedInstance reloaded(api);
-  GuardedRecord again(reinterpret_cast<const uint8_t*>(first.data()), kRecord, kRecord);
-  loadFresh(api, again, reloaded.get());
-  const SceneRecord::Bytes second = saveChecked(api, reloaded.get());
-  FUZZ_CHECK(first == second, "saved \"%s\", which loaded and saved again gives \"%s\"", printable(first).c_str(),
+  Settings reloaded;
+  const SceneRecord::Bytes second = roundTrip(api, first, reloaded);
+  if (first == second) return 0;
+  FUZZ_CHECK(subnormal(reloaded.darkFactor) || subnormal(reloaded.boostFactor),
+             "saved \"%s\", which loaded and saved again gives \"%s\"", printable(first).c_str(),
              printable(second).c_str());
+  Settings settled;
+  const SceneRecord::Bytes third = roundTrip(api, second, settled);
+  FUZZ_CHECK(second == third, "saved \"%s\", then \"%s\", then \"%s\": a subnormal real that does not settle",
+             printable(first).c_str(), printable(second).c_str(), printable(third).c_str());
   return 0;
 }

@@ -18,6 +18,8 @@ if(NOT WIN32)
     BROKEN_MODULES_DIR="${CMAKE_BINARY_DIR}/broken_modules")
   add_dependencies(check_tests stripehost stripewash ${broken_targets})
   if(STRIPEWASH_SANITIZE)
+    # valgrind cannot run a sanitized program.
+    target_compile_definitions(check_tests PRIVATE STRIPEHOST_SANITIZED=1)
     # A check's process that a broken module crashes must die by the signal,
     # as it does without the sanitizer.
     stripewash_gtest(check_tests ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")

@@ -146,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
 // whose own leak check covers the run) says so as a warning: the run still
 // passes.
 TEST(Check, ACheckThatCannotMeasureWarns) {
+#ifdef STRIPEHOST_SANITIZED
+  GTEST_SKIP() << "valgrind cannot run a sanitized stripehost; the plain build's suite runs this";
+#endif
   const CheckRun run = stripehost("check " + std::string(OUR_MODULE_PATH) + " --only instance-destroy-frees --json "
                                   "--timeout 60 | python3 -c 'import json,sys; r=json.load(sys.stdin); "
                                   "c=r[\"checks\"][0]; print(c[\"status\"], c[\"notes\"][0][:12], r[\"summary\"][\"warnings\"])'",

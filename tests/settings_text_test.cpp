@@ -354,6 +354,20 @@ TEST(SettingsRecord, LoadingASavedRecordKeepsIntegersAndSixDigits) {
   expectSameSettings(settingsOf(loaded.get()), {-12, 7, 2147483647, 0.876543, -1234570.0});
 }
 
+// A subnormal real holds fewer than six significant digits: the six digits
+// saved for it may load as a double whose own six digits differ, once; the
+// text then stays as it is.
+TEST(SettingsRecord, ASubnormalRealSettlesAfterOneRoundTrip) {
+  std::vector<std::string> texts{"4 3 1 1.000003e-318 0"};
+  for (int trip = 0; trip < 3; ++trip) {
+    ScopedInstance instance(filterApi());
+    loadSettingsRecord(filterApi(), instance.get(), SceneRecord(texts.back()));
+    texts.push_back(SceneRecord(saveSettingsRecord(filterApi(), instance.get())).text());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"4 3 1 1.000003e-318 0", "4 3 1 1e-318 0", "4 3 1 9.99999e-319 0",
+                                             "4 3 1 9.99999e-319 0"}));
+}
+
 // Any finite double: random bits, values near a seventh-digit halfway
 // point, dyadic fractions, and the ranges where the notation switches.
 double randomReal(std::mt19937_64& random) {

@@ -16,12 +16,9 @@ void tenRowFrames(CheckContext& context) {
     context.run(std::string("the frame '") + c.name + "' (" + c.settings + ")", [&] {
       ScopedInstance instance(api);
       configure(api, instance.get(), c.settings);
-      const PlanarImage image = greyColumn(c.input);
-      FrameHost frame(image);
-      frame.run(api, instance.get());
-      expectFrameKeptTheRules(frame);
+      const PlanarImage output = filteredKeepingTheRules(api, instance.get(), greyColumn(c.input));
       for (int channel = 0; channel < 3; ++channel) {
-        const std::vector<int> came = columnValues(frame.output(), channel);
+        const std::vector<int> came = columnValues(output, channel);
         for (size_t row = 0; row < c.expected.size(); ++row)
           if (came[row] != c.expected[row])
             failCheck(std::string(channel == 0 ? "red" : channel == 1 ? "green" : "blue") + " of row " +

@@ -18,6 +18,14 @@ PlanarImage filtered(const FilterApi& api, FilterInstance instance, const Planar
   return frame.output();
 }
 
+PlanarImage filteredKeepingTheRules(const FilterApi& api, FilterInstance instance, const PlanarImage& image,
+                                    const std::string& what) {
+  FrameHost frame(image);
+  frame.run(api, instance);
+  expectFrameKeptTheRules(frame, what);
+  return frame.output();
+}
+
 void expectFrameKeptTheRules(const FrameHost& frame, const std::string& what) {
   const FrameVerdict& verdict = frame.verdict();
   if (verdict.outsideCalls != 0)

@@ -17,6 +17,11 @@ bool sameColour(const PlanarImage& a, const PlanarImage& b);
 // The frame through the module with a checked host.
 PlanarImage filtered(const FilterApi& api, FilterInstance instance, const PlanarImage& image);
 
+// The same, failing the check as expectFrameKeptTheRules does when the
+// module broke the frame's rules.
+PlanarImage filteredKeepingTheRules(const FilterApi& api, FilterInstance instance, const PlanarImage& image,
+                                    const std::string& what = {});
+
 // Fails the check when the module called outside the frame or left a row
 // unstored (a frame of width 0 or less stores nothing); what names the
 // frame, or nothing when the case does.

@@ -68,10 +68,7 @@ void settingsCorners(CheckContext& context) {
           context.run("loading " + quoted(settings), [&] { configure(api, instance.get(), settings); });
           for (const int32_t height : {1, 2, 3, step, step + 1, 17, 3 * step + 1, 31})
             context.run(framed(settings, 17, height), [&] {
-              const PlanarImage image = noiseFrame(17, height, static_cast<uint32_t>(height + step));
-              FrameHost frame(image);
-              frame.run(api, instance.get());
-              expectFrameKeptTheRules(frame);
+              filteredKeepingTheRules(api, instance.get(), noiseFrame(17, height, static_cast<uint32_t>(height + step)));
             });
         }
       }
@@ -110,10 +107,7 @@ void unusableSettings(CheckContext& context) {
     });
     for (const int32_t height : {1, 2, 9, 10, 13, 481})
       context.run(framed(settings, 5, height), [&] {
-        const PlanarImage image = noiseFrame(5, height, static_cast<uint32_t>(height));
-        FrameHost frame(image);
-        frame.run(api, instance.get());
-        expectFrameKeptTheRules(frame);
+        filteredKeepingTheRules(api, instance.get(), noiseFrame(5, height, static_cast<uint32_t>(height)));
       });
   }
 }

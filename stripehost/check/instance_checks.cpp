@@ -21,15 +21,13 @@ void rendersTheDefaults(CheckContext& context) {
   context.run("a fresh instance over the ten rows", [&] {
     ScopedInstance instance(api);
     if (instance.get() == nullptr) failCheck("create", "a new instance", "null", "create returns a default instance");
-    const PlanarImage image = greyColumn({100, 110, 120, 130, 140, 150, 160, 170, 180, 190});
-    FrameHost frame(image);
-    frame.run(api, instance.get());
-    expectFrameKeptTheRules(frame);
+    const PlanarImage output =
+        filteredKeepingTheRules(api, instance.get(), greyColumn({100, 110, 120, 130, 140, 150, 160, 170, 180, 190}));
     const std::vector<int> expected{75, 115, 120, 115, 105, 152, 160, 152, 135, 190};
     for (int channel = 0; channel < 3; ++channel)
-      if (columnValues(frame.output(), channel) != expected)
+      if (columnValues(output, channel) != expected)
         failCheck(channel == 0 ? "red" : channel == 1 ? "green" : "blue", shownList(expected),
-                  shownList(columnValues(frame.output(), channel)),
+                  shownList(columnValues(output, channel)),
                   "create fills stepSize 4, softenMode 3 (both), thickness 1, darkFactor 0.75, boostFactor 0");
   });
 }

@@ -28,12 +28,9 @@ void unusableSettingsFrames(CheckContext& context) {
       // Texts with infinities and huge factors: how save writes them is for
       // the settings-text checks to judge.
       loadSettingsRecord(api, instance.get(), SceneRecord(std::string(c.settings)));
-      const PlanarImage image = greyColumn(c.input);
-      FrameHost frame(image);
-      frame.run(api, instance.get());
-      expectFrameKeptTheRules(frame);
+      const PlanarImage output = filteredKeepingTheRules(api, instance.get(), greyColumn(c.input));
       for (int channel = 0; channel < 3; ++channel) {
-        const std::vector<int> came = columnValues(frame.output(), channel);
+        const std::vector<int> came = columnValues(output, channel);
         if (came != c.expected) failCheck(kChannelNames[channel], shownList(c.expected), shownList(came), c.hint);
       }
     });
@@ -55,14 +52,12 @@ void pastSixteenBits(CheckContext& context) {
                 [&] {
                   PlanarImage image(size.width, size.height);
                   for (int c = 0; c < 3; ++c) image.channel(c).assign(image.channel(c).size(), 100);
-                  FrameHost frame(image);
-                  frame.run(api, instance.get());
-                  expectFrameKeptTheRules(frame);
+                  const PlanarImage output = filteredKeepingTheRules(api, instance.get(), image);
                   for (int32_t y = 0; y < size.height; ++y)
                     for (int32_t x = 0; x < size.width; ++x) {
                       const int expected = y % 4 == 0 ? 75 : 100;
                       for (int c = 0; c < 3; ++c) {
-                        const int came = frame.output().channel(c)[frame.output().index(x, y)];
+                        const int came = output.channel(c)[output.index(x, y)];
                         if (came != expected)
                           failCheck(std::string(kChannelNames[c]) + " of column " + std::to_string(x) + ", row " +
                                         std::to_string(y),

@@ -116,9 +116,7 @@ void garbageRecords(CheckContext& context) {
       if (saved.bytes().back() != '\0')
         failCheck("the record saved after loading it", "a zero last byte", describeRecord(saved.bytes()),
                   "write every value, infinities and NaN included, in at most 63 bytes");
-      FrameHost frame(image);
-      frame.run(api, instance.get());
-      expectFrameKeptTheRules(frame, "a 3x9 frame after loading it");
+      filteredKeepingTheRules(api, instance.get(), image, "a 3x9 frame after loading it");
     });
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::mutex& lock() {
+std::mutex& listLock() {
   static std::mutex mutex;
   return mutex;
 }
@@ -27,7 +27,7 @@ std::set<std::string>& listed() {
 int createTemporary(const std::string& path) {
   static std::once_flag registered;
   std::call_once(registered, [] { addFirstInterruptCleanup(&removeAllTemporaries); });
-  std::lock_guard<std::mutex> held(lock());
+  std::lock_guard<std::mutex> held(listLock());
   listed().insert(path);  // first, so an allocation failure leaves no file unlisted
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (descriptor < 0) {
@@ -39,19 +39,19 @@ int createTemporary(const std::string& path) {
 }
 
 bool renameTemporary(const std::string& path, const std::string& destination) {
-  std::lock_guard<std::mutex> held(lock());
+  std::lock_guard<std::mutex> held(listLock());
   if (std::rename(path.c_str(), destination.c_str()) != 0) return false;
   listed().erase(path);
   return true;
 }
 
 void removeTemporary(const std::string& path) {
-  std::lock_guard<std::mutex> held(lock());
+  std::lock_guard<std::mutex> held(listLock());
   if (listed().erase(path) != 0) unlink(path.c_str());
 }
 
 void removeAllTemporaries() {
-  lock().lock();  // never unlocked: the process ends next
+  listLock().lock();  // never unlocked: the process ends next
   for (const std::string& path : listed()) unlink(path.c_str());
   listed().clear();
 }
