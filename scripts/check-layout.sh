@@ -31,7 +31,7 @@ rooms=(
   "stripehost/cli:abi facts stripehost/session stripehost/process"
   "stripehost/commands:abi hostkit facts stripehost/text stripehost/process stripehost/module_file stripehost/image
     stripehost/terminal stripehost/check stripehost/session stripehost/batch stripehost/preview stripehost/cli"
-  "stripehost:stripehost/process stripehost/commands"
+  "stripehost:stripehost/process stripehost/cli stripehost/commands"
 )
 # Rooms of our own that an include can name; anything else is a library's.
 ours=" abi filter panel module hostkit facts stripehost tests bench fuzz "

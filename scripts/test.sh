@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds the native and both
 # Windows trees (warnings as errors), checks the layout and runs the three
-# suites (the Windows ones under wine and wine64); then stripehost under
-# valgrind, the native suite again built with AddressSanitizer and
+# suites (the Windows ones under wine and wine64); then the release
+# packages (Windows, reproducible; Debian, installed and purged), stripehost
+# under valgrind, the native suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target for a few seconds
 # (STRIPEWASH_FUZZ_SECONDS, default 20).
 set -euo pipefail
@@ -35,7 +36,9 @@ stage "layout" bash scripts/check-layout.sh
 stage "native suite" ctest --test-dir build --output-on-failure -j "$(nproc)"
 stage "Windows i386 suite (wine)" ctest --test-dir build-win32 --output-on-failure -j "$(nproc)"
 stage "Windows x86-64 suite (wine64)" ctest --test-dir build-win64 --output-on-failure -j "$(nproc)"
-stage "release: two builds from two copies give the same DLLs and zip" bash tests/reproducible_release_test.sh
+stage "release: two builds from two copies give the same Windows files, and the package holds what it says" \
+  bash tests/reproducible_release_test.sh
+stage "Debian package: installed, run from the PATH, purged" bash tests/debian_package_test.sh build
 stage "stripehost under valgrind" bash scripts/valgrind.sh build
 
 sanitized_suite() {

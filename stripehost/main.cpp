@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include <stripehost/cli/version.h>
 #include <stripehost/commands/commands.h>
 
 namespace {
@@ -36,7 +37,7 @@ void usage(std::FILE* to) {
                "Loads a filter module file (default: stripewash.p beside stripehost) through its\n"
                "exported record and drives it like the renderer does.\n\ncommands:\n");
   for (const Command& command : kCommands) std::fprintf(to, "  %-8s %s\n", command.name, command.summary);
-  std::fprintf(to, "\n'stripehost COMMAND --help' explains one command.\n");
+  std::fprintf(to, "\n'stripehost COMMAND --help' explains one command; --version prints the version.\n");
 }
 
 // A command whose output could not be written failed, whatever it did
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {
     usage(stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", versionLine());
     return 0;
   }
   const CommandArgs args(argv + 1, argv + argc);

@@ -25,3 +25,10 @@ if(NOT WIN32)
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/terminal_test.py
       --stripehost $<TARGET_FILE:stripehost>)
 endif()
+
+if(NOT WIN32)
+  # The README's GNU parallel example, each shard started by parallel.
+  add_test(NAME stripehost_scale_out
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/scale_out_test.py
+      --stripehost $<TARGET_FILE:stripehost>)
+endif()

@@ -541,6 +541,15 @@ class Module(Folder):
                      'defaults  "4 3 1 0.75 0"']:
             self.assertIn(line + "\n", result.stdout)
 
+    def test_stripehost_and_every_command_say_their_version(self):
+        with open(os.path.join(os.path.dirname(STRIPEHOST), "stripewash-version.txt")) as file:
+            version = file.read().strip()
+        for words in (["--version"], *([command, "--version"] for command in
+                                        ("demo", "render", "stream", "panel", "info", "check", "preview"))):
+            with self.subTest(words):
+                result = run(*words)
+                self.assertEqual((result.returncode, result.stdout), (0, f"stripehost {version}\n"), result.stderr)
+
     def test_every_command_has_help(self):
         for command in ("demo", "render", "stream", "panel", "info"):
             with self.subTest(command):

@@ -1,0 +1,3 @@
+#include "version.h"
+
+const char* versionLine() { return "stripehost " STRIPEHOST_VERSION; }
