@@ -24,6 +24,8 @@ const Command kCommands[] = {
     {"stream", runStream, "filter raw video frames from standard input to standard output",
      InterruptPolicy::StopAfterUnit},
     {"panel", runPanel, "edit a settings file in the module's options panel", InterruptPolicy::StopNow},
+    {"settings", runSettings, "show a settings file as the options panel shows it, and what it draws",
+     InterruptPolicy::ByDefault},
     {"info", runInfo, "show the module record, its servers and default settings", InterruptPolicy::ByDefault},
     // Its checks' processes, and a checker under wine, end with it.
     {"check", runCheck, "validate a module file against the host contract", InterruptPolicy::ByDefault},

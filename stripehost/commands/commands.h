@@ -10,6 +10,7 @@ int runDemo(const CommandArgs& args, InterruptService& interrupts);
 int runRender(const CommandArgs& args, InterruptService& interrupts);
 int runStream(const CommandArgs& args, InterruptService& interrupts);
 int runPanel(const CommandArgs& args, InterruptService& interrupts);
+int runSettings(const CommandArgs& args, InterruptService& interrupts);
 int runInfo(const CommandArgs& args, InterruptService& interrupts);
 int runCheck(const CommandArgs& args, InterruptService& interrupts);
 int runPreview(const CommandArgs& args, InterruptService& interrupts);

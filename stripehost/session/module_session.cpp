@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "bandless_settings.h"
+#include "settings_description.h"
 
 ModuleSession::ModuleSession(const char* command, PanelPresenter& presenter)
     : command_(command), host_(presenter, kModuleName) {}

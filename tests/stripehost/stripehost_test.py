@@ -1,7 +1,9 @@
 """stripehost end to end: runs the built program on small PNG fixtures and
 checks what it writes, says and leaves behind."""
 import argparse
+import json
 import os
+import re
 import signal
 import struct
 import subprocess
@@ -443,6 +445,9 @@ class PanelValues(Folder):
         cases = [
             (["--soften", "none"], [75, 110, 120, 130, 105, 150, 160, 170, 135, 190], ""),
             (["--soften", "above"], [75, 110, 120, 115, 105, 150, 160, 152, 135, 190], ""),
+            # As the panel spells it.
+            (["--soften", "Above"], [75, 110, 120, 115, 105, 150, 160, 152, 135, 190], ""),
+            (["--soften", "(None)"], [75, 110, 120, 130, 105, 150, 160, 170, 135, 190], ""),
             (["--thickness", "3"], [75, 82, 90, 129, 105, 112, 120, 165, 135, 142], ""),
             (["--soften", "none", "--darkness", "100"], [0, 110, 120, 130, 0, 150, 160, 170, 0, 190], ""),
             (["--soften", "none", "--darkness", "150"], [0, 110, 120, 130, 0, 150, 160, 170, 0, 190],
@@ -510,6 +515,42 @@ class SettingsFiles(Folder):
                 self.assertEqual([row[0][0] for row in png_tool.read(self.path("out.png"))[3]], rows)
 
 
+class SettingsShown(Folder):
+    CASES = [  # record text, the values the panel shows, what it draws
+        (b"4 3 1 0.75 0", ["1", "4", "Both", "25", "0"],
+         "a band of 1 row every 4 rows, darkened to 75 %, softened above and below"),
+        (b"6 1 2 0.5 0.25", ["2", "6", "Above", "50", "25"],
+         "a band of 2 rows every 6 rows, darkened to 50 %, softened above; every value raised by 25 %"),
+        (b"3 0 3 1.5 -0.1", ["3", "3", "(None)", "-50", "-10"],
+         "a band of 3 rows every 3 rows (every row in a band), brightened to 150 %, not softened; every value "
+         "lowered by 10 %"),
+        (b"", ["1", "0", "Both", "25", "0"], "no bands: the line steps are 0 (a band needs steps of 1 or more)"),
+    ]
+
+    def test_each_value_as_the_panel_shows_it_and_what_it_draws(self):
+        for record, values, draws in self.CASES:
+            with self.subTest(record):
+                path = self.fixture("scene.settings", record)
+                result = run("settings", path)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                shown = re.findall(r"^  .+?: +(\S+)", result.stdout, re.M)
+                self.assertEqual(shown, values, result.stdout)
+                self.assertIn(f"draws: {draws}\n", result.stdout)
+                as_json = json.loads(run("settings", path, "--json").stdout)
+                self.assertEqual([control["value"] for control in as_json["controls"]], values)
+                self.assertEqual(as_json["draws"], draws)
+                with open(path, "rb") as file:
+                    self.assertEqual(file.read(), record, "the file is only read")
+
+    def test_a_missing_or_unreadable_file_is_named(self):
+        for path, why in ((self.path("none.settings"), "no such settings file"),
+                          (self.fixture("big.settings", b"4" * 65), "not a settings file")):
+            with self.subTest(why):
+                result = run("settings", path)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"stripehost settings: {path}: {why}", result.stderr)
+
+
 class Module(Folder):
     def test_files_that_are_not_modules_are_refused(self):
         text = self.fixture("text.p", b"not a library\n")
@@ -545,13 +586,14 @@ class Module(Folder):
         with open(os.path.join(os.path.dirname(STRIPEHOST), "stripewash-version.txt")) as file:
             version = file.read().strip()
         for words in (["--version"], *([command, "--version"] for command in
-                                        ("demo", "render", "stream", "panel", "info", "check", "preview"))):
+                                        ("demo", "render", "stream", "panel", "settings", "info", "check",
+                                         "preview"))):
             with self.subTest(words):
                 result = run(*words)
                 self.assertEqual((result.returncode, result.stdout), (0, f"stripehost {version}\n"), result.stderr)
 
     def test_every_command_has_help(self):
-        for command in ("demo", "render", "stream", "panel", "info"):
+        for command in ("demo", "render", "stream", "panel", "settings", "info"):
             with self.subTest(command):
                 result = run(command, "--help")
                 self.assertEqual(result.returncode, 0)
