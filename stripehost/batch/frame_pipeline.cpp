@@ -149,6 +149,7 @@ class Pipeline {
       size_t got = 0;
       const Read read = readFrame(frame, got);
       std::lock_guard<std::mutex> lock(mutex_);
+      bytesRead_ += got;
       if (read == Read::Whole) {
         queued_.push_back({index, frame});
         ++framesRead_;
@@ -208,6 +209,7 @@ class Pipeline {
         Filtered& slot = slotOf(next);
         changed_.wait(lock, [&] { return slot.ready || (readerDone_ && framesRead_ == next); });
         if (!slot.ready) {
+          end.bytesRead = bytesRead_;
           if (stopRequested()) {
             end.kind = PipelineEnd::Interrupted;
           } else if (!readError_.empty()) {
@@ -270,6 +272,7 @@ class Pipeline {
   std::deque<std::pair<uint64_t, uint8_t*>> queued_;
   std::vector<Filtered> filtered_;
   uint64_t framesRead_ = 0;
+  uint64_t bytesRead_ = 0;
   bool readerDone_ = false;
   std::string readError_;   // set by the reader before readerDone_
   std::string shortFrame_;  // likewise

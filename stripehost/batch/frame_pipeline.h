@@ -21,6 +21,7 @@ struct PipelineEnd {
     NotStarted,    // no worker could be set up; nothing read
   } kind = Finished;
   uint64_t framesWritten = 0;
+  uint64_t bytesRead = 0;  // all the input gave, when it ended or failed
   std::string error;  // what went wrong, naming the frame when there is one
 };
 

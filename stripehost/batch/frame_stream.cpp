@@ -3,6 +3,7 @@
 #include <hostkit/frame_filter.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "memory_budget.h"
@@ -18,7 +19,7 @@ unsigned streamWorkersThatFit(unsigned asked, const StreamFormat& format) {
 }
 
 PipelineEnd filterStream(const FilterApi& api, FilterInstance configured, const StreamFormat& format, unsigned workers,
-                         int input, int output, int stopFd) {
+                         int input, int output, int stopFd, const FrameLook& lookAtOne) {
   WorkerInstances instances(api, configured, workers);
   if (instances.get().empty()) {
     PipelineEnd end;
@@ -29,7 +30,9 @@ PipelineEnd filterStream(const FilterApi& api, FilterInstance configured, const 
   std::vector<std::unique_ptr<InterleavedFrameHost>> hosts;
   for (size_t i = 0; i < instances.get().size(); ++i)
     hosts.push_back(std::make_unique<InterleavedFrameHost>(format.width, format.height, format.channels));
+  std::once_flag looked;
   const FrameWork filter = [&](unsigned worker, uint8_t* frame, std::string& why) {
+    if (lookAtOne) std::call_once(looked, lookAtOne, frame);
     return filterInPlace(*hosts[worker], api, instances.get()[worker], frame, why);
   };
   return runFramePipeline({input, output, format.frameBytes(), static_cast<unsigned>(instances.get().size()), stopFd},

@@ -6,6 +6,7 @@
 #include <hostkit/filter_api.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "frame_pipeline.h"
 
@@ -24,6 +25,9 @@ struct StreamFormat {
 // slower instead of running out.
 unsigned streamWorkersThatFit(unsigned asked, const StreamFormat& format);
 
+// Sees one frame as it came in, before it is filtered, once per stream.
+using FrameLook = std::function<void(const uint8_t* frame)>;
+
 // Throws std::bad_alloc when the workers' memory cannot be had.
 PipelineEnd filterStream(const FilterApi& api, FilterInstance configured, const StreamFormat& format, unsigned workers,
-                         int input, int output, int stopFd);
+                         int input, int output, int stopFd, const FrameLook& lookAtOne = {});

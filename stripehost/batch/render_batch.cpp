@@ -25,7 +25,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 class BatchState {
  public:
   BatchState(const std::vector<RenderJob>& batchJobs, const RenderOptions& batchOptions)
-      : jobs(batchJobs), options(batchOptions), progress(batchJobs.size()), budget(batchOptions.maxMemory) {}
+      : jobs(batchJobs), options(batchOptions), progress(batchJobs.size(), !batchOptions.quiet), budget(batchOptions.maxMemory) {}
 
   const std::vector<RenderJob>& jobs;
   const RenderOptions& options;
@@ -42,6 +42,7 @@ class BatchState {
 
   // Says each kind of conversion once per batch, not once per frame.
   void noteConversion(const RenderJob& job, const std::string& from, bool alpha) {
+    if (options.quiet) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!conversionsSaid_.insert(from).second) return;
     progress.say("stripehost render: " + job.input + " is " + from +

@@ -20,6 +20,7 @@ struct RenderOptions {
   unsigned workers;
   uint64_t maxMemory;  // bytes all workers' frames may hold at once
   unsigned encodeThreads = 0;  // per frame; 0: the cores the workers leave
+  bool quiet = false;          // errors only: no progress bar, no notes on conversions
 };
 
 struct StageSeconds {

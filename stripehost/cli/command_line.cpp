@@ -48,6 +48,11 @@ int parseCommandLine(CLI::App& app, const CommandArgs& args, int usageExit) {
   return -1;
 }
 
+void addModuleArgument(CLI::App& app, std::string& modulePath, const std::string& wordHelp) {
+  addModuleOption(app, modulePath);
+  app.add_option("MODULE", modulePath, wordHelp)->excludes(app.get_option("--module"));
+}
+
 void addModuleOption(CLI::App& app, std::string& modulePath) {
   modulePath = defaultModulePath();
   app.add_option("--module", modulePath,

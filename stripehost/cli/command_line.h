@@ -18,3 +18,7 @@ std::string defaultModulePath();
 
 // --module PATH, defaulting to the module file beside this program.
 void addModuleOption(CLI::App& app, std::string& modulePath);
+
+// --module PATH or the word MODULE, one of the two: a second name would
+// otherwise quietly win over the first.
+void addModuleArgument(CLI::App& app, std::string& modulePath, const std::string& wordHelp);

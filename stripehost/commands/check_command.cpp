@@ -21,8 +21,7 @@ int runCheck(const CommandArgs& args, InterruptService&) {
   CheckInvocation invocation;
   CheckRequest& request = invocation.request;
   std::string checkerPath;
-  addModuleOption(app, request.modulePath);
-  app.add_option("MODULE", request.modulePath, "the module file, as --module does; give it before --only");
+  addModuleArgument(app, request.modulePath, "the module file, as --module does; give it before --only");
   app.add_flag("--list", invocation.list, "list the checks and their groups (as JSON with --json), and exit");
   app.add_option("--only", invocation.only,
                  "run only these checks or groups (names from --list; repeat, or separate by commas)")

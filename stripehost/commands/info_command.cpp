@@ -13,8 +13,7 @@ int runInfo(const CommandArgs& args, InterruptService&) {
                "x86-64) is opened by the Windows build of the checker under wine or wine64.",
                "stripehost info");
   std::string modulePath, checkerPath;
-  addModuleOption(app, modulePath);
-  app.add_option("MODULE", modulePath, "the module file, as --module does");
+  addModuleArgument(app, modulePath, "the module file, as --module does");
   app.add_option("--checker", checkerPath,
                  "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;

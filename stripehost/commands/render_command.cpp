@@ -44,6 +44,7 @@ int runRender(const CommandArgs& args, InterruptService&) {
                "output that is a device or FIFO (/dev/null, say) is written into, never replaced; one that\n"
                "is a link replaces the file it leads to. --shard K/N renders every N-th input from the\n"
                "K-th in the order of their names, so N machines split one sequence among them.\n\n"
+               "Progress, notes and the closing summary go to standard error; --quiet leaves only errors.\n\n"
                "Exit status: 0 when every frame was written, else the number of inputs that failed\n"
                "(99 for 99 or more); 2 for a usage error; 100 when the render could not start (the module,\n"
                "the settings, the panel values or the output folder).",
@@ -59,6 +60,7 @@ int runRender(const CommandArgs& args, InterruptService&) {
   unsigned encodeThreads = 0;
   bool timings = false;
   bool noSync = false;
+  bool quiet = false;
   std::string shardText;
   addModuleOption(app, modulePath);
   app.add_option("INPUT", inputs, "PNG files to filter; - for standard input")->required();
@@ -84,6 +86,7 @@ int runRender(const CommandArgs& args, InterruptService&) {
   PanelValues values;
   addPanelValueOptions(app, values);
   app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");
+  app.add_flag("-q,--quiet", quiet, "print errors only: no progress, notes or summary");
   app.add_option("--shard", shardText, "render only shard K of N: every N-th input from the K-th, by name (K from 1)");
   app.add_flag("--no-sync", noSync, "do not flush outputs to disk before renaming them into place (scratch work)");
   if (const int exit = parseCommandLine(app, args, kUsage); exit >= 0) return exit;
@@ -110,6 +113,7 @@ int runRender(const CommandArgs& args, InterruptService&) {
   ScriptedPanel panel;
   answerPanel(values, panel);
   ModuleSession session("render", panel);
+  if (quiet) session.sayErrorsOnly();
   if (!openConfigured(session, modulePath, settingsPath, values, panel)) return kCannotStart;
   std::string error;
 
@@ -119,14 +123,17 @@ int runRender(const CommandArgs& args, InterruptService&) {
   }
   const std::vector<RenderJob> jobs = planJobs(inputs, output, intoFolder);
   const BatchResult result =
-      renderBatch(session.api(), session.instance(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads});
+      renderBatch(session.api(), session.instance(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads, quiet});
 
-  // With the frame on standard output the report goes beside it, not into it.
-  std::FILE* report = output == kStandardStream ? stderr : stdout;
-  std::fprintf(report, "rendered %zu of %zu frames in %.2f s, %.1f frames/s", result.written, jobs.size(), result.seconds,
-               result.seconds > 0 ? static_cast<double>(result.written) / result.seconds : 0.0);
-  if (result.failed > 0) std::fprintf(report, ", %zu failed", result.failed);
-  std::fprintf(report, "\n");
+  // The report is about the run, not its output: on standard error, as the
+  // progress is, and never inside a frame written to standard output.
+  std::FILE* report = stderr;
+  if (!quiet) {
+    std::fprintf(report, "rendered %zu of %zu frames in %.2f s, %.1f frames/s", result.written, jobs.size(),
+                 result.seconds, result.seconds > 0 ? static_cast<double>(result.written) / result.seconds : 0.0);
+    if (result.failed > 0) std::fprintf(report, ", %zu failed", result.failed);
+    std::fprintf(report, "\n");
+  }
   if (timings) {
     const double frames = std::max(1.0, static_cast<double>(result.written + result.failed));
     std::fprintf(report, "timings: decode %.3f s, process %.3f s, encode %.3f s (summed over %u workers; per frame %.1f, %.1f, "

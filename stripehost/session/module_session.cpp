@@ -46,6 +46,7 @@ bool ModuleSession::enterValues(const ScriptedPanel& answers, std::string& error
 SceneRecord ModuleSession::savedSettings() const { return SceneRecord(saveSettingsRecord(api(), instance())); }
 
 void ModuleSession::sayWhenNoBands() const {
+  if (errorsOnly_) return;
   if (const std::string why = whyNoBands(savedSettings().bytes()); !why.empty())
     std::fprintf(stderr, "stripehost %s: these settings draw no bands: %s\n", command_, why.c_str());
 }

@@ -52,8 +52,13 @@ class ModuleSession {
   // otherwise pass unnoticed.
   void sayWhenNoBands() const;
 
+  // Errors only (--quiet): the notes above are left unsaid.
+  void sayErrorsOnly() { errorsOnly_ = true; }
+  bool errorsOnly() const { return errorsOnly_; }
+
  private:
   const char* command_;
+  bool errorsOnly_ = false;
   HostSession host_;
   std::unique_ptr<FilterModule> module_;
   std::unique_ptr<ScopedInstance> instance_;  // destroyed before the module

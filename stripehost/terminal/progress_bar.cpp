@@ -27,8 +27,8 @@ std::string duration(double seconds) {
 
 }  // namespace
 
-ProgressBar::ProgressBar(size_t total)
-    : total_(total), shown_(isatty(STDERR_FILENO) == 1), endLineOnSignal_([this] {
+ProgressBar::ProgressBar(size_t total, bool wanted)
+    : total_(total), shown_(wanted && isatty(STDERR_FILENO) == 1), endLineOnSignal_([this] {
         std::lock_guard<std::mutex> lock(mutex_);
         if (shown_ && total_ > 0) std::fputs("\n", stderr);
       }) {

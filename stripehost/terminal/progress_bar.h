@@ -14,8 +14,9 @@
 
 class ProgressBar {
  public:
-  // Draws nothing when standard error is not a terminal.
-  explicit ProgressBar(size_t total);
+  // Draws nothing when standard error is not a terminal, or when not wanted
+  // (--quiet); say() still prints.
+  explicit ProgressBar(size_t total, bool wanted = true);
   ~ProgressBar();
 
   void advance(bool failed);

@@ -28,9 +28,9 @@ class ScaleOut(folder_case.Folder):
         result = subprocess.run(["parallel", "--will-cite", "--sshlogin", ":", "--jobs", "1", command,
                                  ":::", "1", "2", "3", "4"], capture_output=True, text=True, timeout=300)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        rendered = [int(count) for count in re.findall(r"^rendered (\d+) of \1 frames", result.stdout, re.M)]
-        self.assertEqual(len(rendered), 4, result.stdout)
-        self.assertEqual(sum(rendered), len(names), result.stdout)
+        rendered = [int(count) for count in re.findall(r"^rendered (\d+) of \1 frames", result.stderr, re.M)]
+        self.assertEqual(len(rendered), 4, result.stderr)
+        self.assertEqual(sum(rendered), len(names), result.stderr)
         self.assertEqual(sorted(os.listdir(self.path("filtered"))), names)
 
 

@@ -99,7 +99,8 @@ class SameAsRender(Folder):
         frames = ffmpeg_frames(8, 12, 2)
         result = stream("--size", "8x12", *options, stdin=frames)
         self.assertEqual(result.returncode, 0, result.stderr)
-        expected, render_messages = self.render(frames, 8, 12, 3, options)
+        # render's closing summary is its own; the module's messages are the same.
+        expected, render_messages = self.render(frames, 8, 12, 3, [*options, "--quiet"])
         self.assertEqual(result.stdout, expected)
         self.assertIn(b"Darken Amount can only", result.stderr)
         self.assertEqual(result.stderr, render_messages)
@@ -116,24 +117,43 @@ class SameAsRender(Folder):
 
 
 class ReadmePipeline(Folder):
-    def test_video_and_audio_survive_the_pipeline(self):
-        source, filtered, final = self.path("in.mp4"), self.path("out.mp4"), self.path("with-audio.mp4")
-        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25",
+    """The README's pipelines, at an odd size: full-resolution colour, 4:2:0
+    with a padded side, and the sound kept."""
+    WIDTH, HEIGHT = 97, 63
+
+    def test_video_and_audio_survive_the_pipelines(self):
+        source = self.path("in.mp4")
+        size = f"{self.WIDTH}x{self.HEIGHT}"
+        # ffmpeg's test clip has even sides: cropped from the next even size.
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=98x64:rate=25",
                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "1",
-                        "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", source], check=True, timeout=60)
-        pipeline = (f"ffmpeg -nostdin -v error -i {source} -f rawvideo -pix_fmt rgb24 - "
-                    f"| {STRIPEHOST} stream --size 96x64 "
-                    f"| ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -r 25 -i - -c:v libx264 -pix_fmt yuv420p {filtered}")
-        subprocess.run(["bash", "-o", "pipefail", "-c", pipeline], check=True, timeout=120)
-        self.assertEqual(self.streams(filtered), ["video"])
-        self.assertEqual(self.frame_count(filtered), 25)
-        with_audio = (f"ffmpeg -nostdin -v error -i {source} -f rawvideo -pix_fmt rgb24 - "
-                      f"| {STRIPEHOST} stream --size 96x64 "
-                      f"| ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -r 25 -i - -i {source} "
-                      f"-map 0:v -map 1:a -c:v libx264 -pix_fmt yuv420p -c:a copy -shortest {final}")
-        subprocess.run(["bash", "-o", "pipefail", "-c", with_audio], check=True, timeout=120)
-        self.assertEqual(sorted(self.streams(final)), ["audio", "video"])
-        self.assertEqual(self.frame_count(final), 25)
+                        "-vf", f"format=yuv444p,crop={self.WIDTH}:{self.HEIGHT}:0:0",
+                        "-c:v", "libx264", "-pix_fmt", "yuv444p", "-c:a", "aac", source], check=True, timeout=60)
+        decode = f"ffmpeg -nostdin -v error -i {source} -f rawvideo -pix_fmt rgb24 - "
+        encode = f"ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s {size} -r 25 -i - "
+        cases = [  # name, stream's words, the last ffmpeg's words, streams, size written
+            ("full colour", f"--size {size}", "-c:v libx264 -pix_fmt yuv444p -crf 18", ["video"], (97, 63)),
+            ("4:2:0 padded", f"--probe {source}",
+             '-vf "pad=ceil(iw/2)*2:ceil(ih/2)*2" -c:v libx264 -pix_fmt yuv420p', ["video"], (98, 64)),
+            ("with sound", f"--size {size}",
+             f"-i {source} -map 0:v -map 1:a -c:v libx264 -pix_fmt yuv444p -crf 18 -c:a copy -shortest",
+             ["audio", "video"], (97, 63)),
+        ]
+        for name, stream_words, encode_words, streams, written in cases:
+            with self.subTest(name):
+                out = self.path(name.replace(" ", "-") + ".mp4")
+                pipeline = f"{decode}| {STRIPEHOST} stream {stream_words} | {encode}{encode_words} {out}"
+                subprocess.run(["bash", "-o", "pipefail", "-c", pipeline], check=True, timeout=120)
+                self.assertEqual(sorted(self.streams(out)), streams)
+                self.assertEqual(self.frame_count(out), 25)
+                self.assertEqual(self.frame_size(out), written)
+
+    @staticmethod
+    def frame_size(path):
+        width, height = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                        "stream=width,height", "-of", "csv=p=0", path],
+                                       check=True, capture_output=True, text=True).stdout.strip().split(",")
+        return int(width), int(height)
 
     @staticmethod
     def streams(path):
@@ -271,6 +291,82 @@ class Endings(Folder):
             os.close(leader)
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"standard output is a terminal", result.stderr)
+
+
+class SizeNames(Folder):
+    def test_ffmpegs_size_names_and_s_mean_their_sizes(self):
+        # sqcif is 128x96 in ffmpeg; a name in capitals is the same name.
+        frames = ffmpeg_frames(128, 96, 2)
+        by_numbers = stream("--size", "128x96", stdin=frames)
+        self.assertEqual(by_numbers.returncode, 0, by_numbers.stderr)
+        for words in (["--size", "sqcif"], ["-s", "sqcif"], ["-s", "SQCIF"], ["-s", "128x96"]):
+            with self.subTest(words):
+                result = stream(*words, stdin=frames)
+                self.assertEqual((result.returncode, result.stdout), (0, by_numbers.stdout), result.stderr)
+
+    def test_sizes_that_are_too_large_are_said_so(self):
+        for size in ("1000000000x1", "1x1000000000", "20000x20000"):
+            with self.subTest(size):
+                result = stream("--size", size, stdin=bytes(12))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(f"a frame of {size} is too large".encode(), result.stderr)
+
+
+class WrongSize(Folder):
+    """Frames of 640x360 (nhd) read as other sizes: what the bytes suggest is
+    said, and a right size says nothing."""
+    FRAMES = 6
+
+    def test_what_the_bytes_suggest_is_said(self):
+        frames = ffmpeg_frames(640, 360, self.FRAMES)
+        cases = [  # --size and --format, status, words on stderr (none: stderr empty)
+            (["--size", "nhd"], 0, []),
+            # Rows as long as they are, too few of them: the input ends inside a frame.
+            (["--size", "vga"], 1, [b"the input ends inside frame", b"640x360 (nhd) rgb24 (6 frames)"]),
+            # A smaller size that divides the input: whole garbage frames, so the rows tell.
+            (["--size", "qvga"], 0, [b"warning: the frames' rows line up at 1920 bytes (640 pixels of rgb24 or 480 "
+                                     b"pixels of rgba), not at 960 (320x240 (qvga) rgb24)"]),
+        ]
+        for words, status, said in cases:
+            with self.subTest(words):
+                result = stream(*words, stdin=frames)
+                self.assertEqual(result.returncode, status, result.stderr)
+                for words_said in said:
+                    self.assertIn(words_said, result.stderr)
+                if not said:
+                    self.assertEqual(result.stderr, b"")
+
+    def test_quiet_leaves_the_warning_but_not_errors(self):
+        frames = ffmpeg_frames(640, 360, self.FRAMES)
+        garbage = stream("--size", "qvga", "--quiet", stdin=frames)
+        self.assertEqual((garbage.returncode, garbage.stderr), (0, b""))
+        short = stream("--size", "vga", "-q", stdin=frames)
+        self.assertEqual(short.returncode, 1)
+        self.assertIn(b"the input ends inside frame", short.stderr)
+
+    def test_probe_reads_the_size_from_the_video(self):
+        video = self.path("in.mp4")
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25",
+                        "-frames:v", "2", "-pix_fmt", "yuv444p", video], check=True, timeout=60)
+        frames = ffmpeg_frames(64, 48, 2)
+        given = stream("--size", "64x48", stdin=frames)
+        cases = [  # words, status, words on stderr
+            (["--probe", video], 0, None),
+            (["--probe", video, "--size", "64x48"], 0, None),
+            (["--probe", video, "--size", "hd720"], 2,
+             f"--size says 1280x720 (hd720), but {video} is 64x48".encode()),
+            (["--probe", self.path("none.mp4")], 2, f"{self.path('none.mp4')}: cannot read its frame size".encode()),
+            ([], 2, b"give the frame size: --size WIDTHxHEIGHT, or --probe VIDEO"),
+        ]
+        for words, status, said in cases:
+            with self.subTest(words):
+                result = stream(*words, stdin=frames)
+                self.assertEqual(result.returncode, status, result.stderr)
+                if said is None:
+                    self.assertEqual(result.stdout, given.stdout)
+                else:
+                    self.assertIn(said, result.stderr)
+                    self.assertEqual(result.stdout, b"")
 
 
 if __name__ == "__main__":

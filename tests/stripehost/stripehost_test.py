@@ -69,8 +69,20 @@ class Render(Folder):
     def test_summary_names_frames_seconds_and_rate(self):
         source = self.fixture("column.png", png_tool.grey_column(TEN_ROWS))
         result = run("render", source, "-o", self.path("out.png"), "--timings")
-        self.assertRegex(result.stdout, r"rendered 1 of 1 frames in [0-9.]+ s, [0-9.]+ frames/s\n")
-        self.assertRegex(result.stdout, r"timings: decode [0-9.]+ s, process [0-9.]+ s, encode [0-9.]+ s")
+        # About the run, not its output: on standard error, standard output kept free.
+        self.assertEqual(result.stdout, "")
+        self.assertRegex(result.stderr, r"rendered 1 of 1 frames in [0-9.]+ s, [0-9.]+ frames/s\n")
+        self.assertRegex(result.stderr, r"timings: decode [0-9.]+ s, process [0-9.]+ s, encode [0-9.]+ s")
+
+    def test_quiet_leaves_errors_only(self):
+        grey = self.fixture("grey.png", png_tool.encode(1, 10, [bytes([v]) for v in TEN_ROWS], colour_type=0))
+        # Converted (a note), drawing no bands (a note), and the summary: none said.
+        result = run("render", grey, "-o", self.path("out.png"), "--thickness", "0", "-q")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+        result = run("render", grey, self.path("none.png"), "-o", self.path("out"), "--quiet")
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertEqual(result.stderr, f"stripehost render: {self.path('none.png')}: cannot read: No such file or "
+                                        "directory\n")
 
     def test_alpha_passes_through_untouched(self):
         alphas = [0, 17, 128, 255, 1, 99, 200, 254, 3, 77]
@@ -114,7 +126,7 @@ class Render(Folder):
         result = run("render", *[self.path(n) for n in names], "-o", self.path("out"), "-j", "3")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr.count("converted to 8-bit RGB"), 1, result.stderr)
-        self.assertIn("rendered 6 of 6 frames", result.stdout)
+        self.assertIn("rendered 6 of 6 frames", result.stderr)
         self.assertOnlyFiles(self.path("out"), names)
         for name in names:
             _, _, _, out = png_tool.read(os.path.join(self.path("out"), name))
@@ -297,7 +309,7 @@ class RenderRefusals(Folder):
         for name, (_, message) in cases.items():
             self.assertIn(f"{self.path(name)}: {message}", result.stderr)
         self.assertIn(f"{self.path('missing.png')}: cannot read: No such file or directory", result.stderr)
-        self.assertIn("rendered 1 of 6 frames", result.stdout)
+        self.assertIn("rendered 1 of 6 frames", result.stderr)
         self.assertOnlyFiles(self.path("out"), ["good.png"])
 
     def test_max_pixels(self):
@@ -436,7 +448,8 @@ class PanelValues(Folder):
 
     def render_column(self, *options):
         source = self.fixture("column.png", png_tool.grey_column(TEN_ROWS))
-        result = run("render", source, "-o", self.path("out.png"), *options)
+        # Quiet: only the module's own messages remain on standard error.
+        result = run("render", source, "-o", self.path("out.png"), "--quiet", *options)
         self.assertEqual(result.returncode, 0, result.stderr)
         _, _, _, rows = png_tool.read(self.path("out.png"))
         return [row[0][0] for row in rows], result.stderr
@@ -570,6 +583,14 @@ class Module(Folder):
                     self.assertNotEqual(result.returncode, 0)
                     self.assertIn(f"{module}: {message}", result.stderr)
         self.assertOnlyFiles(self.folder, ["text.p"])
+
+    def test_two_module_names_are_a_usage_error(self):
+        # The second name used to win without a word.
+        for command in ("info", "check"):
+            with self.subTest(command):
+                result = run(command, "--module", self.path("a.p"), self.path("b.p"))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("--module excludes MODULE", result.stderr)
 
     def test_info_shows_the_record_and_servers(self):
         result = run("info")
