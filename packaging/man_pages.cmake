@@ -7,6 +7,8 @@ execute_process(COMMAND ${STRIPEHOST} --version OUTPUT_VARIABLE version_line OUT
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${STRIPEHOST} --version failed")
 endif()
+# The first line names stripehost; a second, the module found beside it.
+string(REGEX REPLACE "\n.*" "" version_line "${version_line}")
 string(REGEX REPLACE "^stripehost " "" version "${version_line}")
 execute_process(COMMAND ${STRIPEHOST} --help OUTPUT_VARIABLE help)
 string(REGEX MATCHALL "\n  [a-z]+ +[^\n]+" lines "${help}")

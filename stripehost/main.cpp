@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s\n", versionLine());
+    std::fputs(versionReport().c_str(), stdout);
     return 0;
   }
   const CommandArgs args(argv + 1, argv + argc);

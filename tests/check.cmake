@@ -49,6 +49,7 @@ if(WIN32 AND STRIPEHOST_NATIVE)
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/windows_check_test.py
       --stripehost ${STRIPEHOST_NATIVE} --checker $<TARGET_FILE:stripehost_checker>
       --module $<TARGET_FILE:stripewash> --broken-modules ${CMAKE_BINARY_DIR}/broken_modules
-      --wine-run ${STRIPEWASH_WINE_RUN} --wine-arch ${STRIPEWASH_WINE_ARCH} --wine-prefix ${STRIPEWASH_WINE_PREFIX})
+      --wine-run ${STRIPEWASH_WINE_RUN} --wine-arch ${STRIPEWASH_WINE_ARCH} --wine-prefix ${STRIPEWASH_WINE_PREFIX}
+      --project-version ${PROJECT_VERSION})
   add_custom_target(windows_check_modules ALL DEPENDS ${windows_broken_targets} stripehost_checker stripewash)
 endif()

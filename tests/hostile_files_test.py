@@ -480,6 +480,13 @@ HALVED = ("stripewash warning: Thickness exceeded or equalled step size.\n"
           "    Thickness Value adjusted to half step size.\n")
 
 
+def without_summary(said):
+    """What render said before its closing summary, which must end it."""
+    summary = re.search(r"rendered \d+ of \d+ frames in [0-9.]+ s, [0-9.]+ frames/s\n\Z", said)
+    assert summary, said
+    return said[:summary.start()]
+
+
 class SettingsThatDrawNothing(Folder):
     def test_said_once_after_the_modules_own_messages(self):
         source = self.fixture("in.png", GOOD)
@@ -495,9 +502,9 @@ class SettingsThatDrawNothing(Folder):
             with self.subTest(options):
                 result = run("render", source, "-o", self.path("out.png"), *options)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stderr, module_says + NO_BANDS + why + "\n")
+                self.assertEqual(without_summary(result.stderr), module_says + NO_BANDS + why + "\n")
         result = run("render", source, "-o", self.path("out.png"), "--steps", "2")
-        self.assertEqual(result.stderr, "")  # bands drawn: nothing said
+        self.assertEqual(without_summary(result.stderr), "")  # bands drawn: nothing said
 
 
 class Durability(Folder):

@@ -54,8 +54,15 @@ class OurModule(unittest.TestCase):
         result = stripehost("info", ARGS.module, "--checker", ARGS.checker)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("module    " + ARGS.module + "\n", result.stdout)
-        self.assertIn("file      " + MACHINE[ARGS.wine_arch][1] + "\n", result.stdout)
+        # The version resource names the release the DLL belongs to.
+        version = ARGS.project_version + ".0"
+        self.assertIn(f"file      {MACHINE[ARGS.wine_arch][1]} (version {version})\n", result.stdout)
         self.assertIn('defaults  "4 3 1 0.75 0"\n', result.stdout)
+        as_json = stripehost("info", "--json", ARGS.module, "--checker", ARGS.checker)
+        self.assertEqual(as_json.returncode, 0, as_json.stderr)
+        facts = json.loads(as_json.stdout)
+        self.assertEqual((facts["file"], facts["fileVersion"], facts["buildId"], facts["defaults"]),
+                         (MACHINE[ARGS.wine_arch][1], version, None, "4 3 1 0.75 0"))
 
     def test_checker_is_found_beside_stripehost(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -152,7 +159,7 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     for option in ("--stripehost", "--checker", "--module", "--broken-modules", "--wine-run", "--wine-arch",
-                   "--wine-prefix"):
+                   "--wine-prefix", "--project-version"):
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
     # The tree's own prefix, made before the first check starts wine in it.

@@ -3,7 +3,7 @@
 // stripehost runs it and passes its output on; its words are few and plain:
 //   stripehost-check [--json] [--timeout SECONDS] [--speed-limit RATIO] [--only NAME[,NAME...]]...
 //                    [--shown-as NAME] MODULE
-//   stripehost-check info [--shown-as NAME] MODULE
+//   stripehost-check info [--json] [--shown-as NAME] MODULE
 //   stripehost-check --list [--json]
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,7 @@ int usage(const std::string& problem) {
                "%s: %s\n"
                "usage: %s [--json] [--timeout SECONDS] [--speed-limit RATIO] [--only NAME[,NAME...]]...\n"
                "          [--shown-as NAME] MODULE\n"
-               "       %s info [--shown-as NAME] MODULE\n"
+               "       %s info [--json] [--shown-as NAME] MODULE\n"
                "       %s --list [--json]\n",
                kName, problem.c_str(), kName, kName, kName);
   return 2;
@@ -86,6 +86,6 @@ int main(int argc, char** argv) {
   if (invocation.oneCheck.empty() && !invocation.list && request.modulePath.empty()) return usage("no module named");
   if (info)
     return printModuleInfo(request.modulePath, request.shownPath.empty() ? request.modulePath : request.shownPath,
-                           "stripehost info");
+                           "stripehost info", request.json);
   return runChecker(invocation, {});
 }

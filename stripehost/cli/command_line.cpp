@@ -31,14 +31,14 @@ int parseCommandLine(CLI::App& app, const CommandArgs& args, int usageExit) {
   std::vector<const char*> argv;
   argv.reserve(args.size());
   for (const std::string& word : args) argv.push_back(word.c_str());
-  app.set_version_flag("--version", versionLine(), "print stripehost's version and exit");
+  app.set_version_flag("--version", versionLine(), "print stripehost's version, and the build of the module it loads by default, and exit");
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
   } catch (const CLI::CallForVersion&) {
-    std::printf("%s\n", versionLine());
+    std::fputs(versionReport().c_str(), stdout);
     return 0;
   } catch (const CLI::ParseError& error) {
     std::fprintf(stderr, "%s: %s\nRun '%s --help' for the options.\n", app.get_name().c_str(), error.what(),

@@ -8,16 +8,23 @@
 #include "commands.h"
 
 int runInfo(const CommandArgs& args, InterruptService&) {
-  CLI::App app("Shows the module file's format and machine, the module record, its servers, the filter's\n"
-               "description line and the text of its default settings record. A Windows DLL (i386 or\n"
-               "x86-64) is opened by the Windows build of the checker under wine or wine64.",
+  CLI::App app("Shows the module file's format and machine (with its build id, or a DLL's version resource),\n"
+               "the module record, its servers, the filter's description line and the text of its default\n"
+               "settings record. A Windows DLL (i386 or x86-64) is opened by the Windows build of the\n"
+               "checker under wine or wine64.",
                "stripehost info");
   std::string modulePath, checkerPath;
+  bool json = false;
   addModuleArgument(app, modulePath, "the module file, as --module does");
+  app.add_flag("--json", json, "print the facts as one JSON object");
   app.add_option("--checker", checkerPath,
                  "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
 
-  if (isWindowsModule(modulePath)) return runWindowsChecker("info", modulePath, checkerPath, {"info"});
-  return printModuleInfo(modulePath, modulePath, "stripehost info");
+  if (isWindowsModule(modulePath)) {
+    std::vector<std::string> words{"info"};
+    if (json) words.emplace_back("--json");
+    return runWindowsChecker("info", modulePath, checkerPath, words);
+  }
+  return printModuleInfo(modulePath, modulePath, "stripehost info", json);
 }

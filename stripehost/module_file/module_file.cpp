@@ -7,6 +7,7 @@
 #if !defined(_WIN32)
 #include <elf.h>
 
+#include "elf_build_id.h"
 #include "elf_exports.h"
 #endif
 
@@ -25,6 +26,7 @@ bool readPe(const std::string& path, ModuleFile& file, std::string& error) {
   file.exportsByOrdinalOnly = pe.exportsByOrdinalOnly;
   file.importedDlls = pe.importedDlls;
   file.tlsCallbacks = pe.tlsCallbacks;
+  file.fileVersion = pe.fileVersion;
   return true;
 }
 
@@ -59,6 +61,7 @@ bool readElf(const std::string& path, ModuleFile& file, std::string& error) {
   file.hostMachine = elfMachineName(hostElfMachine());
   file.machineIsHosts = machine == hostElfMachine();
   file.description = "ELF shared object for " + file.machine;
+  file.buildId = readElfBuildId(path);
   return true;
 }
 #endif

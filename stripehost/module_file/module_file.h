@@ -16,6 +16,8 @@ struct ModuleFile {
   uint32_t exportsByOrdinalOnly = 0;
   std::vector<std::string> importedDlls;  // Pe only
   uint32_t tlsCallbacks = 0;              // Pe only
+  std::string buildId;      // Elf: the linker's build id in hex; empty without one
+  std::string fileVersion;  // Pe: the version resource's file version, "1.0.0.0"; empty without one
 };
 
 // Reads path's headers; on failure returns false with the reason.

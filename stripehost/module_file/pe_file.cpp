@@ -57,7 +57,54 @@ class Image {
   std::vector<Section> sections_;
 };
 
-constexpr uint32_t kExportDirectory = 0, kImportDirectory = 1, kTlsDirectory = 9;
+constexpr uint32_t kExportDirectory = 0, kImportDirectory = 1, kResourceDirectory = 2, kTlsDirectory = 9;
+
+// The resource tree: type, then name, then language; RT_VERSION's first
+// name and language hold the version information.
+constexpr uint32_t kVersionResource = 16;
+constexpr uint32_t kSubdirectory = 0x80000000u;
+// VS_VERSIONINFO: three words and the key L"VS_VERSION_INFO" (32 bytes),
+// aligned to 4, then VS_FIXEDFILEINFO with its signature.
+constexpr uint64_t kFixedInfoOffset = 40;
+constexpr uint32_t kFixedInfoSignature = 0xfeef04bdu;
+
+// The target of a resource directory's entry with the given id, or of its
+// first entry with firstOne; false when there is none. Targets are offsets
+// from the tree's root.
+bool resourceEntry(const Image& image, uint64_t directory, bool firstOne, uint32_t id, uint32_t& target) {
+  uint16_t named = 0, numbered = 0;
+  if (!image.read(directory + 12, named) || !image.read(directory + 14, numbered)) return false;
+  for (uint32_t i = 0; i < uint32_t{named} + numbered; ++i) {
+    uint32_t name = 0;
+    const uint64_t entry = directory + 16 + 8ull * i;
+    if (!image.read(entry, name) || !image.read(entry + 4, target)) return false;
+    if (firstOne || (i >= named && name == id)) return true;
+  }
+  return false;
+}
+
+// Empty when the file has no readable version resource: it is optional.
+std::string readFileVersion(const Image& image, uint32_t rva) {
+  uint64_t root = 0;
+  if (!image.offsetOf(rva, root)) return "";
+  uint64_t directory = root;
+  uint32_t target = 0;
+  for (int level = 0; level < 3; ++level) {
+    if (!resourceEntry(image, directory, level > 0, kVersionResource, target)) return "";
+    const bool isDirectory = (target & kSubdirectory) != 0;
+    if (isDirectory != (level < 2)) return "";
+    directory = root + (target & ~kSubdirectory);
+  }
+  uint32_t dataRva = 0, size = 0, signature = 0, major = 0, minor = 0;
+  uint64_t data = 0;
+  if (!image.read(directory, dataRva) || !image.read(directory + 4, size) || size < kFixedInfoOffset + 16 ||
+      !image.offsetOf(dataRva, data) || !image.read(data + kFixedInfoOffset, signature) ||
+      signature != kFixedInfoSignature || !image.read(data + kFixedInfoOffset + 8, major) ||
+      !image.read(data + kFixedInfoOffset + 12, minor))
+    return "";
+  return std::to_string(major >> 16) + "." + std::to_string(major & 0xffff) + "." + std::to_string(minor >> 16) + "." +
+         std::to_string(minor & 0xffff);
+}
 
 bool readExports(const Image& image, uint32_t rva, PeFile& pe, std::string& error) {
   uint64_t at = 0;
@@ -198,9 +245,11 @@ bool readPeFile(const std::string& path, PeFile& pe, std::string& error) {
     return index >= directoryCount ||
            (image.read(directories + 8ull * index, rva) && image.read(directories + 8ull * index + 4, size));
   };
-  uint32_t exports = 0, imports = 0, tls = 0;
-  if (!directory(kExportDirectory, exports) || !directory(kImportDirectory, imports) || !directory(kTlsDirectory, tls))
+  uint32_t exports = 0, imports = 0, resources = 0, tls = 0;
+  if (!directory(kExportDirectory, exports) || !directory(kImportDirectory, imports) ||
+      !directory(kResourceDirectory, resources) || !directory(kTlsDirectory, tls))
     return error = "truncated data directories", false;
+  if (resources != 0) pe.fileVersion = readFileVersion(image, resources);
   if (exports != 0 && !readExports(image, exports, pe, error)) return false;
   if (imports != 0 && !readImports(image, imports, pe, error)) return false;
   if (tls != 0 && !readTlsCallbacks(image, tls, imageBase, pe, error)) return false;

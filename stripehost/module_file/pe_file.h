@@ -1,6 +1,6 @@
 // What a Windows DLL says about itself in its headers, read from the file
 // as bytes (on any platform): the machine, the exports, the DLLs it
-// imports from and its TLS callbacks.
+// imports from, its TLS callbacks and the version in its version resource.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ struct PeFile {
   uint32_t exportsByOrdinalOnly = 0;  // exports that have no name
   std::vector<std::string> importedDlls;  // as the import table names them
   uint32_t tlsCallbacks = 0;  // entries of the TLS directory's callback list
+  std::string fileVersion;  // the version resource's file version, "1.0.0.0"; empty without one
 };
 
 constexpr uint16_t kPeMachineI386 = 0x14c;

@@ -4,10 +4,12 @@ import argparse
 import json
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import zlib
@@ -17,6 +19,7 @@ import folder_case  # noqa: E402
 import png_tool  # noqa: E402
 
 STRIPEHOST = None
+MODULE = None  # the module file beside stripehost, which it loads by default
 ODD_MODULES = []
 
 TEN_ROWS = [100, 110, 120, 130, 140, 150, 160, 170, 180, 190]
@@ -595,6 +598,7 @@ class Module(Folder):
     def test_info_shows_the_record_and_servers(self):
         result = run("info")
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f"file      ELF shared object for x86-64 (build id {self.build_id()})\n", result.stdout)
         for line in ["record    _mod_descrip: sync 0x04121994, version 2, machine 0x300",
                      "startup   returned 4",
                      "  ImageFilterHandler     Qel_Stripewash",
@@ -603,15 +607,43 @@ class Module(Folder):
                      'defaults  "4 3 1 0.75 0"']:
             self.assertIn(line + "\n", result.stdout)
 
+    def test_info_as_json_holds_what_the_text_says(self):
+        result = run("info", "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        facts = json.loads(result.stdout)
+        self.assertEqual(facts["module"], MODULE)
+        self.assertEqual((facts["file"], facts["buildId"], facts["fileVersion"]),
+                         ("ELF shared object for x86-64", self.build_id(), None))
+        self.assertEqual(facts["record"], {"symbol": "_mod_descrip", "sync": 0x04121994, "version": 2, "machine": 0x300})
+        self.assertEqual(facts["startup"], 4)
+        self.assertEqual(facts["servers"], [{"class": "ImageFilterHandler", "server": "Qel_Stripewash"},
+                                            {"class": "ImageFilterInterface", "server": "Qel_Stripewash"}])
+        self.assertEqual(facts["filter"], {"description": "Qel Stripewash", "flags": 0})
+        self.assertEqual(facts["defaults"], "4 3 1 0.75 0")
+
+    @staticmethod
+    def build_id():
+        """The linker's build id of the module beside stripehost, as binutils reads it."""
+        notes = subprocess.run(["readelf", "-n", MODULE], check=True, capture_output=True, text=True).stdout
+        return re.search(r"Build ID: ([0-9a-f]+)", notes).group(1)
+
     def test_stripehost_and_every_command_say_their_version(self):
         with open(os.path.join(os.path.dirname(STRIPEHOST), "stripewash-version.txt")) as file:
             version = file.read().strip()
+        module_line = f"module {MODULE}: ELF shared object for x86-64, build id {self.build_id()}\n"
         for words in (["--version"], *([command, "--version"] for command in
                                         ("demo", "render", "stream", "panel", "settings", "info", "check",
                                          "preview"))):
             with self.subTest(words):
                 result = run(*words)
-                self.assertEqual((result.returncode, result.stdout), (0, f"stripehost {version}\n"), result.stderr)
+                self.assertEqual((result.returncode, result.stdout), (0, f"stripehost {version}\n{module_line}"),
+                                 result.stderr)
+        # Without a module to load, stripehost still says its own version.
+        with tempfile.TemporaryDirectory() as alone:
+            shutil.copy(STRIPEHOST, alone)
+            result = subprocess.run([os.path.join(alone, "stripehost"), "--version"], capture_output=True, text=True,
+                                    timeout=60)
+            self.assertEqual((result.returncode, result.stdout), (0, f"stripehost {version}\n"), result.stderr)
 
     def test_every_command_has_help(self):
         for command in ("demo", "render", "stream", "panel", "settings", "info"):
@@ -627,5 +659,6 @@ if __name__ == "__main__":
     parser.add_argument("--odd-modules", nargs="*", default=[])
     options, rest = parser.parse_known_args()
     STRIPEHOST = os.path.abspath(options.stripehost)
+    MODULE = os.path.join(os.path.dirname(STRIPEHOST), "stripewash.p")
     ODD_MODULES = [os.path.abspath(m) for m in options.odd_modules]
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
