@@ -30,8 +30,10 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$d
 mapfile -t installed < <(dpkg -L stripehost)
 
 [ "$(command -v stripehost)" = /usr/bin/stripehost ] || fail "stripehost is not /usr/bin/stripehost on the PATH"
-[ "$(stripehost --version)" = "stripehost $(cat "$build/stripewash-version.txt")" ] ||
+[ "$(stripehost --version | head -1)" = "stripehost $(cat "$build/stripewash-version.txt")" ] ||
   fail "stripehost --version says $(stripehost --version)"
+stripehost --version | grep -q "^module /usr/lib/stripewash/stripewash.p: ELF shared object" ||
+  fail "stripehost --version names another module: $(stripehost --version)"
 # The module comes from the package's prefix, not from the build tree.
 (cd "$work" && stripehost demo -o demo.png >/dev/null 2>"$work/demo.log") || fail "stripehost demo: $(cat "$work/demo.log")"
 [ -s "$work/demo.png" ] || fail "stripehost demo wrote no picture"
