@@ -40,13 +40,6 @@ bool parseShard(const std::string& text, Shard& shard) {
   return shard.count >= 1 && shard.index >= 1 && shard.index <= shard.count;
 }
 
-std::vector<std::string> shardOf(std::vector<std::string> inputs, const Shard& shard) {
-  std::sort(inputs.begin(), inputs.end());
-  std::vector<std::string> mine;
-  for (size_t at = shard.index - 1; at < inputs.size(); at += shard.count) mine.push_back(inputs[at]);
-  return mine;
-}
-
 std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder) {
   std::map<FileIdentity, std::string> inputFiles;
   for (const std::string& input : inputs) {
@@ -66,6 +59,14 @@ std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const st
     jobs.push_back(std::move(job));
   }
   return jobs;
+}
+
+std::vector<RenderJob> planShard(std::vector<std::string> inputs, const std::string& output, const Shard& shard) {
+  std::sort(inputs.begin(), inputs.end());
+  std::vector<RenderJob> all = planJobs(inputs, output, true);
+  std::vector<RenderJob> mine;
+  for (size_t at = shard.index - 1; at < all.size(); at += shard.count) mine.push_back(std::move(all[at]));
+  return mine;
 }
 
 bool prepareFolder(const std::string& folder, std::string& error) {

@@ -395,6 +395,37 @@ class Shards(Folder):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertOnlyFiles(out, files)
 
+    def test_shards_refuse_what_the_whole_run_refuses(self):
+        """The outputs are checked on the whole list, so an input whose
+        output another shard writes, or whose output is another shard's
+        input, is refused as it is without --shard."""
+        for folder in ("x", "y", "out"):
+            os.mkdir(self.path(folder))
+        one = self.fixture("x/f.png", png_tool.grey_column(TEN_ROWS))
+        two = self.fixture("y/f.png", png_tool.grey_column(list(reversed(TEN_ROWS))))
+        inside = self.fixture("out/g.png", png_tool.grey_column(TEN_ROWS))
+        outside = self.fixture("x/g.png", png_tool.grey_column(TEN_ROWS))
+        out = self.path("out")
+        cases = [
+            # inputs, per shard: the exit status and the refusal it names
+            ([two, one], [(0, None), (1, f"{two}: refusing to write {out}/f.png: the input {one} already writes it")]),
+            ([outside, inside], [(1, f"{inside}: refusing to write {out}/g.png: it is the input"),
+                                 (1, f"{outside}: refusing to write {out}/g.png: it is the input")]),
+        ]
+        for inputs, shards in cases:
+            whole = run("render", *inputs, "-o", out)
+            self.assertEqual(whole.returncode, sum(status for status, _ in shards), whole.stderr)
+            for index, (status, refusal) in enumerate(shards, 1):
+                with self.subTest(inputs=inputs, shard=index):
+                    result = run("render", *inputs, "-o", out, "--shard", f"{index}/2")
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    if refusal:
+                        self.assertIn(refusal, result.stderr)
+        _, _, _, rows = png_tool.read(self.path("out/f.png"))
+        self.assertEqual(rows[0][0], (75, 75, 75), "the first input's frame, not overwritten by the second's")
+        with open(inside, "rb") as file:
+            self.assertEqual(file.read(), png_tool.grey_column(TEN_ROWS))
+
     def test_shard_specs_that_name_no_shard_are_usage_errors(self):
         source = self.fixture("only.png", png_tool.grey_column(TEN_ROWS))
         for shard in ("0/3", "4/3", "3", "1/0", "a/b", "-1/3", "1/3/5", ""):
