@@ -587,7 +587,7 @@ class Module(Folder):
         text = self.fixture("text.p", b"not a library\n")
         cases = [
             (self.path("none.p"), "no module file there"),
-            (self.folder, "not a module file (not a regular file)"),
+            (self.folder, "not a module file (a folder, not a regular file)"),
             (text, "not a loadable module"),
             ("/lib/x86_64-linux-gnu/libz.so.1", "not a module: it does not export _mod_descrip"),
         ] + [(odd, word) for odd, word in zip(ODD_MODULES, ["not a module of this host: sync word is 0x12345678, expected 0x04121994",
@@ -601,6 +601,28 @@ class Module(Folder):
                     self.assertNotEqual(result.returncode, 0)
                     self.assertIn(f"{module}: {message}", result.stderr)
         self.assertOnlyFiles(self.folder, ["text.p"])
+
+    def test_a_fifo_as_the_module_is_refused_without_waiting_for_a_writer(self):
+        fifo = self.path("module.p")
+        os.mkfifo(fifo)
+        refusal = f"{fifo}: not a module file (a FIFO, not a regular file)"
+        cases = [  # the command's words, its exit status
+            (["check", fifo], 2),
+            (["check", "--module", fifo, "--only", "file"], 2),
+            (["info", fifo], 1),
+            (["render", "--module", fifo, "x.png", "-o", "y.png"], 100),
+            (["stream", "--module", fifo, "--size", "2x2"], 1),
+            (["demo", "--module", fifo], 1),
+            (["settings", "--module", fifo, self.path("s.settings")], 1),
+        ]
+        for words, status in cases:
+            with self.subTest(words[0]):
+                # A hang is killed at the time limit and fails the case.
+                result = subprocess.run([STRIPEHOST, *words], cwd=self.folder, stdin=subprocess.DEVNULL,
+                                        capture_output=True, text=True, timeout=20)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(refusal, result.stderr)
+        self.assertOnlyFiles(self.folder, ["module.p"])
 
     def test_info_shows_the_record_and_servers(self):
         result = run("info")
