@@ -325,6 +325,63 @@ class SpecialOutputs(Folder):
         self.assertTrue(os.path.islink(self.path("link.png")))
         self.assertFiltered(self.path("made.png"))
 
+    def test_a_link_in_a_loop_is_refused_and_stays(self):
+        first, second = self.fixture("a.png", GOOD), self.fixture("b.png", GOOD)
+        os.symlink("loop-b", self.path("loop-a"))
+        os.symlink("loop-a", self.path("loop-b"))
+        loop = self.path("loop-a")
+        refusal = f"{loop}: cannot create: its symbolic links lead round in a loop"
+        cases = [  # the command's words, its exit status, what it says
+            (["render", first, "-o", loop], 1, f"{first}: {refusal}"),
+            (["demo", "-o", loop], 1, refusal),
+            (["panel", loop, "--steps", "6"], 1, f"{loop}: cannot read: Too many levels of symbolic links"),
+            (["render", first, second, "-o", loop], 100,
+             f"cannot make the output folder {loop}: its symbolic links lead round in a loop"),
+        ]
+        for words, status, message in cases:
+            with self.subTest(words[0], status=status):
+                result = run(*words)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertEqual((os.readlink(self.path("loop-a")), os.readlink(self.path("loop-b"))),
+                                 ("loop-b", "loop-a"))
+                self.assertEqual(sorted(os.listdir(self.folder)), ["a.png", "b.png", "loop-a", "loop-b"])
+
+    def test_several_inputs_into_an_existing_file_say_a_folder_is_needed(self):
+        first, second = self.fixture("a.png", GOOD), self.fixture("b.png", GOOD)
+        taken = self.fixture("taken.png", b"not to be touched")
+        for words in ([first, second], [first, "--shard", "1/2"]):
+            with self.subTest(words):
+                result = run("render", *words, "-o", taken)
+                self.assertEqual(result.returncode, 100, result.stderr)
+                self.assertIn(f"{taken} is not a folder: several inputs (or a shard) are written into a folder",
+                              result.stderr)
+                with open(taken, "rb") as file:
+                    self.assertEqual(file.read(), b"not to be touched")
+
+    def test_a_replaced_file_keeps_its_mode(self):
+        source = self.fixture("in.png", GOOD)
+        os.mkdir(self.path("real"))
+        cases = [  # the file, the command that replaces it, the link that leads to it, if any
+            ("out.png", ["render", source, "-o", self.path("out.png")], None),
+            ("demo.png", ["demo", "-o", self.path("demo.png")], None),
+            ("scene.settings", ["panel", self.path("scene.settings"), "--steps", "6"], None),
+            ("real/linked.png", ["render", source, "-o", self.path("link.png")], "link.png"),
+        ]
+        for name, words, link in cases:
+            for mode in (0o600, 0o640, 0o755):
+                with self.subTest(name, mode=oct(mode)):
+                    target = self.fixture(name, b"old contents")
+                    os.chmod(target, mode)
+                    if link and not os.path.islink(self.path(link)):
+                        os.symlink(target, self.path(link))
+                    result = run(*words)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    after = os.stat(target)
+                    self.assertEqual(stat.S_IMODE(after.st_mode), mode)
+                    with open(target, "rb") as file:
+                        self.assertNotEqual(file.read(), b"old contents")
+
     def test_standard_input_and_output(self):
         source = self.fixture("in.png", GOOD)
         cases = [
