@@ -138,6 +138,35 @@ class Render(Folder):
         self.assertGreater(outputs["0"][0], outputs["9"][0])
         self.assertEqual(outputs["0"][1], outputs["9"][1])
 
+    def test_compression_level_0_stores_every_block(self):
+        """Level 0 is deflate's stored blocks: the image data is at least the
+        filtered rows' size, in one piece or several, however well they
+        would compress."""
+        width, height = 300, 200
+        source = self.fixture("flat.png", png_tool.encode(width, height, [bytes(3 * width)] * height))
+        raw = height * (1 + 3 * width)  # a filter byte and three samples a pixel, each row
+        for threads in ("1", "4"):
+            with self.subTest(encode_threads=threads):
+                target = self.path(f"stored{threads}.png")
+                result = run("render", source, "-o", target, "--compression-level", "0", "--encode-threads", threads)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                data = b"".join(body for kind, body in png_tool.chunks(target) if kind == b"IDAT")
+                self.assertGreaterEqual(len(data), raw)
+                kinds, stored, at = [], 0, 2  # past the zlib header
+                while True:
+                    final, kind = data[at] & 1, (data[at] >> 1) & 3
+                    kinds.append(kind)
+                    if kind != 0:
+                        break
+                    (length,) = struct.unpack("<H", data[at + 1:at + 3])
+                    stored += length
+                    at += 5 + length
+                    if final:
+                        break
+                self.assertEqual(set(kinds), {0}, "block types other than stored")
+                self.assertEqual(stored, raw)
+                self.assertEqual(len(data), at + 4)  # then the Adler-32 alone
+
 
 # Settings under which the filter stores every value as it comes.
 UNCHANGED = ("--soften", "none", "--darkness", "0")
