@@ -88,9 +88,9 @@ HOSTILE_INPUTS = [
     ("claims-a-gigabyte.png", CLAIMS_A_GIGABYTE,
      f"not a readable PNG: its {len(CLAIMS_A_GIGABYTE)} bytes cannot hold the 16384 x 16384 pixels it claims"),
     ("text-bomb.png", with_chunk_before_data(GOOD, b"zTXt", b"Comment\0\0" + zeros_compressed(64 << 20)),
-     "refused: its ICC profile or text is larger than the limit of 16 MB"),
+     "refused: the text 'Comment' (zTXt) holds more than the limit of 16 MiB"),
     ("profile-bomb.png", with_chunk_before_data(GOOD, b"iCCP", b"profile\0\0" + zeros_compressed(64 << 20)),
-     "refused: its ICC profile or text is larger than the limit of 16 MB"),
+     "refused: the ICC profile holds more than the limit of 16 MiB"),
     ("folder.png", None, "not a regular file"),
     ("missing.png", MISSING, "cannot read: No such file or directory"),
 ]
@@ -178,6 +178,68 @@ class HostileInputs(Folder):
             self.assertFiltered(self.path("out", name))
         after = self.snapshot()
         self.assertEqual({k: v for k, v in after.items() if not k.startswith("out")}, before)
+
+
+MiB = 1 << 20
+
+
+def text_chunk(kind, size, keyword=b"Comment"):
+    """A text chunk whose text is size bytes; zTXt, iCCP and iTXt compressed."""
+    if kind == b"tEXt":
+        return kind, keyword + b"\0" + b"t" * size
+    packed = zlib.compress(b"t" * size, 9)
+    if kind == b"iTXt":
+        return kind, keyword + b"\0\1\0\0\0" + packed
+    return kind, keyword + b"\0\0" + packed
+
+
+class TextLimits(Folder):
+    """One rule for the texts and the ICC profile: at most 1000 text chunks,
+    16 MiB in any one (inflated), 32 MiB in all together; a file past one is
+    refused naming that limit, and one within them keeps every chunk."""
+
+    CASES = [  # name, the chunks before the image data, the refusal (None: kept)
+        ("1000-texts", [text_chunk(b"tEXt", 3)] * 1000, None),
+        ("1001-texts", [text_chunk(b"tEXt", 3)] * 1001,
+         "refused: it holds more than 1000 text chunks (tEXt, zTXt, iTXt), the limit"),
+        ("1001-mixed-texts", [text_chunk(b"tEXt", 3)] * 500 + [text_chunk(b"zTXt", 3)] * 501,
+         "refused: it holds more than 1000 text chunks (tEXt, zTXt, iTXt), the limit"),
+        ("texts-and-others", [text_chunk(b"tEXt", 3)] * 1000 + [(b"gAMA", struct.pack(">I", 45455))], None),
+        ("plain-16-MiB", [text_chunk(b"tEXt", 16 * MiB)], None),
+        ("plain-past-16-MiB", [text_chunk(b"tEXt", 16 * MiB + 1)],
+         "refused: the text 'Comment' (tEXt) holds more than the limit of 16 MiB"),
+        ("compressed-16-MiB", [text_chunk(b"zTXt", 16 * MiB)], None),
+        ("compressed-past-16-MiB", [text_chunk(b"zTXt", 16 * MiB + 1)],
+         "refused: the text 'Comment' (zTXt) holds more than the limit of 16 MiB"),
+        ("international-past-16-MiB", [text_chunk(b"iTXt", 16 * MiB + 1)],
+         "refused: the text 'Comment' (iTXt) holds more than the limit of 16 MiB"),
+        ("profile-16-MiB", [text_chunk(b"iCCP", 16 * MiB, b"profile")], None),
+        ("profile-past-16-MiB", [text_chunk(b"iCCP", 16 * MiB + 1, b"profile")],
+         "refused: the ICC profile holds more than the limit of 16 MiB"),
+        ("32-MiB-in-all", [text_chunk(b"iCCP", 16 * MiB, b"profile"), text_chunk(b"zTXt", 16 * MiB)], None),
+        ("past-32-MiB-in-all", [text_chunk(b"zTXt", 16 * MiB), text_chunk(b"zTXt", 16 * MiB, b"Other"),
+                                text_chunk(b"tEXt", 1, b"Last")],
+         "refused: its ICC profile and texts hold more than the limit of 32 MiB together"),
+    ]
+
+    def test_each_limit_is_where_it_is_said_and_named(self):
+        for name, chunks, refusal in self.CASES:
+            with self.subTest(name):
+                source = self.fixture(name + ".png", png_tool.encode(1, 10, [bytes([v] * 3) for v in TEN_ROWS],
+                                                                    before=chunks))
+                output = self.path(name + "-out.png")
+                result = run("render", source, "-o", output)
+                if refusal is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    kept = [chunk for chunk in png_tool.chunks(output) if chunk[0] in (b"tEXt", b"zTXt", b"iTXt",
+                                                                                      b"iCCP", b"gAMA")]
+                    self.assertEqual(sorted(kind for kind, _ in kept), sorted(kind for kind, _ in chunks))
+                    os.remove(output)
+                else:
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(f"{source}: {refusal}", result.stderr)
+                    self.assertFalse(os.path.exists(output))
+                os.remove(source)
 
 
 class HostileOutputs(Folder):
