@@ -59,6 +59,13 @@ def claiming(width, height, colour_type=2):
             png_tool._chunk(b"IDAT", zlib.compress(b"\0" * 64)) + png_tool._chunk(b"IEND", b""))
 
 
+def padded_claim(width, height, size):
+    """A claiming() RGB file made exactly size bytes long by a private chunk
+    before its image data."""
+    bare = claiming(width, height)
+    return with_chunk_before_data(bare, b"prVt", b"\0" * (size - len(bare) - 12))
+
+
 def with_chunk_before_data(data, kind, body):
     at, _ = chunk_at(data, b"IDAT")
     return data[:at] + png_tool._chunk(kind, body) + data[at:]
@@ -160,6 +167,37 @@ class HostileInputs(Folder):
         self.assertEqual(render.returncode, 8, errors)
         self.assertEqual(errors.count("pixels it claims"), 8, errors)
         self.assertLess(usage.ru_maxrss * 1024, 384 << 20)  # the whole process, all workers
+
+    def test_a_few_kilobytes_claiming_16000_by_16000_take_little_memory(self):
+        claim = padded_claim(16000, 16000, 4000)
+        source = self.fixture("claims.png", claim)
+        render = subprocess.Popen([STRIPEHOST, "render", source, "-o", self.path("out.png")],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.addCleanup(render.kill)  # a no-op once it has ended
+        errors = render.stderr.read().decode()
+        _, status, usage = os.wait4(render.pid, 0)
+        render.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual(render.returncode, 1, errors)
+        self.assertIn(f"its 4000 bytes cannot hold the 16000 x 16000 pixels it claims", errors)
+        self.assertLess(usage.ru_maxrss * 1024, 128 << 20)  # the frame's planes alone would be 768 MB
+
+    def test_the_claim_guard_stands_at_deflates_best_ratio(self):
+        """A file as short as deflate's best, 1032 to 1, can make is read;
+        one byte shorter is refused before any plane is made."""
+        width, height = 4000, 4000
+        shortest = height * (1 + 3 * width) // 1032
+        cases = [
+            (shortest - 1, f"not a readable PNG: its {shortest - 1} bytes cannot hold the 4000 x 4000 pixels it claims"),
+            (shortest, "not a readable PNG ("),  # past the guard; the decoder finds the data cut short
+        ]
+        for size, message in cases:
+            with self.subTest(size=size):
+                source = self.fixture(f"claims-{size}.png", padded_claim(width, height, size))
+                self.assertEqual(os.path.getsize(source), size)
+                result = run("render", source, "-o", self.path("out.png"))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"{source}: {message}", result.stderr)
+                self.assertFalse(os.path.exists(self.path("out.png")))
 
     def test_in_a_batch_the_other_frames_are_written(self):
         inputs = [self.fixture("first.png", GOOD)]
