@@ -59,6 +59,13 @@ def claiming(width, height, colour_type=2):
             png_tool._chunk(b"IDAT", zlib.compress(b"\0" * 64)) + png_tool._chunk(b"IEND", b""))
 
 
+def padded_claim(width, height, size):
+    """A claiming() RGB file made exactly size bytes long by a private chunk
+    before its image data."""
+    bare = claiming(width, height)
+    return with_chunk_before_data(bare, b"prVt", b"\0" * (size - len(bare) - 12))
+
+
 def with_chunk_before_data(data, kind, body):
     at, _ = chunk_at(data, b"IDAT")
     return data[:at] + png_tool._chunk(kind, body) + data[at:]
@@ -88,9 +95,9 @@ HOSTILE_INPUTS = [
     ("claims-a-gigabyte.png", CLAIMS_A_GIGABYTE,
      f"not a readable PNG: its {len(CLAIMS_A_GIGABYTE)} bytes cannot hold the 16384 x 16384 pixels it claims"),
     ("text-bomb.png", with_chunk_before_data(GOOD, b"zTXt", b"Comment\0\0" + zeros_compressed(64 << 20)),
-     "refused: its ICC profile or text is larger than the limit of 16 MB"),
+     "refused: the text 'Comment' (zTXt) holds more than the limit of 16 MiB"),
     ("profile-bomb.png", with_chunk_before_data(GOOD, b"iCCP", b"profile\0\0" + zeros_compressed(64 << 20)),
-     "refused: its ICC profile or text is larger than the limit of 16 MB"),
+     "refused: the ICC profile holds more than the limit of 16 MiB"),
     ("folder.png", None, "not a regular file"),
     ("missing.png", MISSING, "cannot read: No such file or directory"),
 ]
@@ -161,6 +168,37 @@ class HostileInputs(Folder):
         self.assertEqual(errors.count("pixels it claims"), 8, errors)
         self.assertLess(usage.ru_maxrss * 1024, 384 << 20)  # the whole process, all workers
 
+    def test_a_few_kilobytes_claiming_16000_by_16000_take_little_memory(self):
+        claim = padded_claim(16000, 16000, 4000)
+        source = self.fixture("claims.png", claim)
+        render = subprocess.Popen([STRIPEHOST, "render", source, "-o", self.path("out.png")],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.addCleanup(render.kill)  # a no-op once it has ended
+        errors = render.stderr.read().decode()
+        _, status, usage = os.wait4(render.pid, 0)
+        render.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual(render.returncode, 1, errors)
+        self.assertIn(f"its 4000 bytes cannot hold the 16000 x 16000 pixels it claims", errors)
+        self.assertLess(usage.ru_maxrss * 1024, 128 << 20)  # the frame's planes alone would be 768 MB
+
+    def test_the_claim_guard_stands_at_deflates_best_ratio(self):
+        """A file as short as deflate's best, 1032 to 1, can make is read;
+        one byte shorter is refused before any plane is made."""
+        width, height = 4000, 4000
+        shortest = height * (1 + 3 * width) // 1032
+        cases = [
+            (shortest - 1, f"not a readable PNG: its {shortest - 1} bytes cannot hold the 4000 x 4000 pixels it claims"),
+            (shortest, "not a readable PNG ("),  # past the guard; the decoder finds the data cut short
+        ]
+        for size, message in cases:
+            with self.subTest(size=size):
+                source = self.fixture(f"claims-{size}.png", padded_claim(width, height, size))
+                self.assertEqual(os.path.getsize(source), size)
+                result = run("render", source, "-o", self.path("out.png"))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"{source}: {message}", result.stderr)
+                self.assertFalse(os.path.exists(self.path("out.png")))
+
     def test_in_a_batch_the_other_frames_are_written(self):
         inputs = [self.fixture("first.png", GOOD)]
         for name, data, _ in HOSTILE_INPUTS:
@@ -178,6 +216,68 @@ class HostileInputs(Folder):
             self.assertFiltered(self.path("out", name))
         after = self.snapshot()
         self.assertEqual({k: v for k, v in after.items() if not k.startswith("out")}, before)
+
+
+MiB = 1 << 20
+
+
+def text_chunk(kind, size, keyword=b"Comment"):
+    """A text chunk whose text is size bytes; zTXt, iCCP and iTXt compressed."""
+    if kind == b"tEXt":
+        return kind, keyword + b"\0" + b"t" * size
+    packed = zlib.compress(b"t" * size, 9)
+    if kind == b"iTXt":
+        return kind, keyword + b"\0\1\0\0\0" + packed
+    return kind, keyword + b"\0\0" + packed
+
+
+class TextLimits(Folder):
+    """One rule for the texts and the ICC profile: at most 1000 text chunks,
+    16 MiB in any one (inflated), 32 MiB in all together; a file past one is
+    refused naming that limit, and one within them keeps every chunk."""
+
+    CASES = [  # name, the chunks before the image data, the refusal (None: kept)
+        ("1000-texts", [text_chunk(b"tEXt", 3)] * 1000, None),
+        ("1001-texts", [text_chunk(b"tEXt", 3)] * 1001,
+         "refused: it holds more than 1000 text chunks (tEXt, zTXt, iTXt), the limit"),
+        ("1001-mixed-texts", [text_chunk(b"tEXt", 3)] * 500 + [text_chunk(b"zTXt", 3)] * 501,
+         "refused: it holds more than 1000 text chunks (tEXt, zTXt, iTXt), the limit"),
+        ("texts-and-others", [text_chunk(b"tEXt", 3)] * 1000 + [(b"gAMA", struct.pack(">I", 45455))], None),
+        ("plain-16-MiB", [text_chunk(b"tEXt", 16 * MiB)], None),
+        ("plain-past-16-MiB", [text_chunk(b"tEXt", 16 * MiB + 1)],
+         "refused: the text 'Comment' (tEXt) holds more than the limit of 16 MiB"),
+        ("compressed-16-MiB", [text_chunk(b"zTXt", 16 * MiB)], None),
+        ("compressed-past-16-MiB", [text_chunk(b"zTXt", 16 * MiB + 1)],
+         "refused: the text 'Comment' (zTXt) holds more than the limit of 16 MiB"),
+        ("international-past-16-MiB", [text_chunk(b"iTXt", 16 * MiB + 1)],
+         "refused: the text 'Comment' (iTXt) holds more than the limit of 16 MiB"),
+        ("profile-16-MiB", [text_chunk(b"iCCP", 16 * MiB, b"profile")], None),
+        ("profile-past-16-MiB", [text_chunk(b"iCCP", 16 * MiB + 1, b"profile")],
+         "refused: the ICC profile holds more than the limit of 16 MiB"),
+        ("32-MiB-in-all", [text_chunk(b"iCCP", 16 * MiB, b"profile"), text_chunk(b"zTXt", 16 * MiB)], None),
+        ("past-32-MiB-in-all", [text_chunk(b"zTXt", 16 * MiB), text_chunk(b"zTXt", 16 * MiB, b"Other"),
+                                text_chunk(b"tEXt", 1, b"Last")],
+         "refused: its ICC profile and texts hold more than the limit of 32 MiB together"),
+    ]
+
+    def test_each_limit_is_where_it_is_said_and_named(self):
+        for name, chunks, refusal in self.CASES:
+            with self.subTest(name):
+                source = self.fixture(name + ".png", png_tool.encode(1, 10, [bytes([v] * 3) for v in TEN_ROWS],
+                                                                    before=chunks))
+                output = self.path(name + "-out.png")
+                result = run("render", source, "-o", output)
+                if refusal is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    kept = [chunk for chunk in png_tool.chunks(output) if chunk[0] in (b"tEXt", b"zTXt", b"iTXt",
+                                                                                      b"iCCP", b"gAMA")]
+                    self.assertEqual(sorted(kind for kind, _ in kept), sorted(kind for kind, _ in chunks))
+                    os.remove(output)
+                else:
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(f"{source}: {refusal}", result.stderr)
+                    self.assertFalse(os.path.exists(output))
+                os.remove(source)
 
 
 class HostileOutputs(Folder):
@@ -324,6 +424,63 @@ class SpecialOutputs(Folder):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.islink(self.path("link.png")))
         self.assertFiltered(self.path("made.png"))
+
+    def test_a_link_in_a_loop_is_refused_and_stays(self):
+        first, second = self.fixture("a.png", GOOD), self.fixture("b.png", GOOD)
+        os.symlink("loop-b", self.path("loop-a"))
+        os.symlink("loop-a", self.path("loop-b"))
+        loop = self.path("loop-a")
+        refusal = f"{loop}: cannot create: its symbolic links lead round in a loop"
+        cases = [  # the command's words, its exit status, what it says
+            (["render", first, "-o", loop], 1, f"{first}: {refusal}"),
+            (["demo", "-o", loop], 1, refusal),
+            (["panel", loop, "--steps", "6"], 1, f"{loop}: cannot read: Too many levels of symbolic links"),
+            (["render", first, second, "-o", loop], 100,
+             f"cannot make the output folder {loop}: its symbolic links lead round in a loop"),
+        ]
+        for words, status, message in cases:
+            with self.subTest(words[0], status=status):
+                result = run(*words)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertEqual((os.readlink(self.path("loop-a")), os.readlink(self.path("loop-b"))),
+                                 ("loop-b", "loop-a"))
+                self.assertEqual(sorted(os.listdir(self.folder)), ["a.png", "b.png", "loop-a", "loop-b"])
+
+    def test_several_inputs_into_an_existing_file_say_a_folder_is_needed(self):
+        first, second = self.fixture("a.png", GOOD), self.fixture("b.png", GOOD)
+        taken = self.fixture("taken.png", b"not to be touched")
+        for words in ([first, second], [first, "--shard", "1/2"]):
+            with self.subTest(words):
+                result = run("render", *words, "-o", taken)
+                self.assertEqual(result.returncode, 100, result.stderr)
+                self.assertIn(f"{taken} is not a folder: several inputs (or a shard) are written into a folder",
+                              result.stderr)
+                with open(taken, "rb") as file:
+                    self.assertEqual(file.read(), b"not to be touched")
+
+    def test_a_replaced_file_keeps_its_mode(self):
+        source = self.fixture("in.png", GOOD)
+        os.mkdir(self.path("real"))
+        cases = [  # the file, the command that replaces it, the link that leads to it, if any
+            ("out.png", ["render", source, "-o", self.path("out.png")], None),
+            ("demo.png", ["demo", "-o", self.path("demo.png")], None),
+            ("scene.settings", ["panel", self.path("scene.settings"), "--steps", "6"], None),
+            ("real/linked.png", ["render", source, "-o", self.path("link.png")], "link.png"),
+        ]
+        for name, words, link in cases:
+            for mode in (0o600, 0o640, 0o755):
+                with self.subTest(name, mode=oct(mode)):
+                    target = self.fixture(name, b"old contents")
+                    os.chmod(target, mode)
+                    if link and not os.path.islink(self.path(link)):
+                        os.symlink(target, self.path(link))
+                    result = run(*words)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    after = os.stat(target)
+                    self.assertEqual(stat.S_IMODE(after.st_mode), mode)
+                    with open(target, "rb") as file:
+                        self.assertNotEqual(file.read(), b"old contents")
 
     def test_standard_input_and_output(self):
         source = self.fixture("in.png", GOOD)

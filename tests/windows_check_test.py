@@ -113,6 +113,9 @@ class BrokenModule(unittest.TestCase):
          'names in the export table: expected {"_mod_descrip"}, came {"_mod_descrip", "stripewash_version"}'),
         ("imports_a_helper_dll", "file-imports-system-only", "failed ",
          'DLLs imported that are not part of Windows: expected none, came {"helper.dll"}'),
+        # A host does not look for a DLL's imports beside it: the load fails, and says why.
+        ("imports_a_helper_dll", "file-loads-now", "failed ",
+         "(Windows error 126) (hint: a DLL the module imports was not found"),
         # mingw-w64's runtime has TLS callbacks unless the module turns them off, as ours does.
         ("wrong_sync_word", "file-no-tls-callbacks", "failed ", "callbacks in the TLS directory: expected none"),
         ("crashes_on_destroy_null", "instance-destroy-null", "crashed ",

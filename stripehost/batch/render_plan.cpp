@@ -40,13 +40,6 @@ bool parseShard(const std::string& text, Shard& shard) {
   return shard.count >= 1 && shard.index >= 1 && shard.index <= shard.count;
 }
 
-std::vector<std::string> shardOf(std::vector<std::string> inputs, const Shard& shard) {
-  std::sort(inputs.begin(), inputs.end());
-  std::vector<std::string> mine;
-  for (size_t at = shard.index - 1; at < inputs.size(); at += shard.count) mine.push_back(inputs[at]);
-  return mine;
-}
-
 std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder) {
   std::map<FileIdentity, std::string> inputFiles;
   for (const std::string& input : inputs) {
@@ -68,9 +61,26 @@ std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const st
   return jobs;
 }
 
+std::vector<RenderJob> planShard(std::vector<std::string> inputs, const std::string& output, const Shard& shard) {
+  std::sort(inputs.begin(), inputs.end());
+  std::vector<RenderJob> all = planJobs(inputs, output, true);
+  std::vector<RenderJob> mine;
+  for (size_t at = shard.index - 1; at < all.size(); at += shard.count) mine.push_back(std::move(all[at]));
+  return mine;
+}
+
 bool prepareFolder(const std::string& folder, std::string& error) {
   if (isFolder(folder)) return true;
   if (mkdir(folder.c_str(), 0777) == 0) return true;
+  if (errno == EEXIST) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 && errno == ELOOP)
+      error = "cannot make the output folder " + folder + ": its symbolic links lead round in a loop";
+    else
+      error = folder + " is not a folder: several inputs (or a shard) are written into a folder, under their own "
+                       "names; give -o a folder, new or existing";
+    return false;
+  }
   error = "cannot make the output folder " + folder + ": " + std::strerror(errno);
   return false;
 }

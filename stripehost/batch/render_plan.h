@@ -21,13 +21,17 @@ struct Shard {
 // "K/N", decimal, 1 <= K <= N; false for anything else.
 bool parseShard(const std::string& text, Shard& shard);
 
-std::vector<std::string> shardOf(std::vector<std::string> inputs, const Shard& shard);
-
 // One job per input, written to output or, intoFolder, into the folder
 // output under its own name. An output that is an input (by file identity,
 // so links and other spellings of a path count too), or that an earlier
 // input already writes, is refused for that input alone.
 std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder);
+
+// The jobs of one shard of the whole sequence. The whole list is planned
+// first, in the order of the names, and split after: a shard refuses
+// exactly the inputs the unsharded run refuses, although the input whose
+// output it would collide with, or overwrite, belongs to another shard.
+std::vector<RenderJob> planShard(std::vector<std::string> inputs, const std::string& output, const Shard& shard);
 
 // The output folder, made when it is not there; false with why.
 bool prepareFolder(const std::string& folder, std::string& error);

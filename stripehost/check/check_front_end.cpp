@@ -1,5 +1,6 @@
 #include "check_front_end.h"
 
+#include <stripehost/module_file/regular_file.h>
 #include <stripehost/process/program_path.h>
 
 #include <cerrno>
@@ -53,6 +54,11 @@ int runChecker(const CheckInvocation& invocation, const std::vector<std::string>
   for (const std::string& name : unknown)
     std::fprintf(stderr, "stripehost check: no check or group named '%s' (see --list)\n", name.c_str());
   if (!unknown.empty()) return 2;
+  // Before anything opens it: a FIFO there would hold every reader.
+  if (const std::string refusal = notAModuleFile(request.modulePath); !refusal.empty()) {
+    std::fprintf(stderr, "stripehost check: %s\n", refusal.c_str());
+    return 2;
+  }
   if (std::FILE* module = std::fopen(request.modulePath.c_str(), "rb"); module != nullptr) {
     std::fclose(module);
   } else {

@@ -8,14 +8,23 @@
 
 namespace {
 
+// ERROR_MOD_NOT_FOUND: the file is there, a DLL it imports is not.
+constexpr const char* kWindowsDependencyMissing = "(Windows error 126)";
+
+const char* loadFailureHint(const std::string& error) {
+  if (error.find("undefined symbol") != std::string::npos)
+    return "link the module with -Wl,--no-undefined and only against libraries every host has";
+  if (error.find(kWindowsDependencyMissing) != std::string::npos)
+    return "a DLL the module imports was not found: import only DLLs that are part of Windows "
+           "(see file-imports-system-only)";
+  return "a module is a shared library built for this machine";
+}
+
 void loadsWithEverySymbolBound(CheckContext& context) {
   ModuleLibrary library;
   std::string error;
   if (!library.open(context.modulePath(), error))
-    failCheck("opening the file with RTLD_NOW", "every symbol bound at load", error,
-              error.find("undefined symbol") != std::string::npos
-                  ? "link the module with -Wl,--no-undefined and only against libraries every host has"
-                  : "a module is a shared library built for this machine");
+    failCheck("opening the file with RTLD_NOW", "every symbol bound at load", error, loadFailureHint(error));
 }
 
 // What every check past the file's own needs: the host finds the record and
@@ -132,15 +141,18 @@ std::vector<Check> fileChecks() {
   return {
       {"file-machine", "file", "the file is built for this host's machine (ELF or PE machine and format)",
        builtForThisMachine, Gate::SkipsEveryLaterCheck, "the file is not a library for this machine (see file-machine)"},
-      {"file-loads-now", "file", "the file loads with every symbol bound at once (RTLD_NOW, LoadLibrary)",
-       loadsWithEverySymbolBound, Gate::SkipsEveryLaterCheck, "the file does not load (see file-loads-now)"},
-      {"file-is-a-module", "file", "the host finds _mod_descrip and accepts it, as every later check needs", isAModule,
-       Gate::SkipsLaterModuleChecks, "the host does not accept the file as a module (see file-is-a-module)"},
+      // The checks that read the file's tables come before the load: a
+      // file that does not load, for want of a DLL no host has, say, is
+      // still told what its tables show.
       {"file-exports-one-symbol", "file", "the file exports _mod_descrip and no other symbol", exportsTheRecordAlone},
       {"file-imports-system-only", "file", "a DLL imports only from DLLs that are part of Windows",
        importsOnlySystemLibraries},
       {"file-no-tls-callbacks", "file", "a DLL has no TLS callbacks, which would run at every thread's start",
        noTlsCallbacks},
+      {"file-loads-now", "file", "the file loads with every symbol bound at once (RTLD_NOW, LoadLibrary)",
+       loadsWithEverySymbolBound, Gate::SkipsEveryLaterCheck, "the file does not load (see file-loads-now)"},
+      {"file-is-a-module", "file", "the host finds _mod_descrip and accepts it, as every later check needs", isAModule,
+       Gate::SkipsLaterModuleChecks, "the host does not accept the file as a module (see file-is-a-module)"},
       {"record-fixed-words", "file", "the module record's sync, version and machine words", recordFixedWords},
       {"startup-returns-four", "file", "startup returns 4, also after shutdown and repeatedly", startupReturnsFour},
   };

@@ -1,9 +1,12 @@
 // stripehost info: what a host learns from the module file. A Windows DLL is
 // opened by the Windows build of the checker under wine.
+#include <cstdio>
+
 #include <stripehost/check/module_info.h>
 #include <stripehost/check/wine_checker.h>
 #include <stripehost/cli/command_line.h>
 #include <stripehost/module_file/module_file.h>
+#include <stripehost/module_file/regular_file.h>
 
 #include "commands.h"
 
@@ -21,6 +24,10 @@ int runInfo(const CommandArgs& args, InterruptService&) {
                  "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
 
+  if (const std::string refusal = notAModuleFile(modulePath); !refusal.empty()) {
+    std::fprintf(stderr, "stripehost info: %s\n", refusal.c_str());
+    return 1;
+  }
   if (isWindowsModule(modulePath)) {
     std::vector<std::string> words{"info"};
     if (json) words.emplace_back("--json");

@@ -107,7 +107,6 @@ int runRender(const CommandArgs& args, InterruptService&) {
   const bool intoFolder = inputs.size() > 1 || namesFolder || sharded || isFolder(output);
   if (intoFolder && fromStandardInput > 0)
     return usageError("standard input (-) has no name to write into a folder under; give an output file");
-  if (sharded) inputs = shardOf(inputs, shard);
   setSyncBeforeRename(!noSync);
 
   ScriptedPanel panel;
@@ -121,7 +120,8 @@ int runRender(const CommandArgs& args, InterruptService&) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
   }
-  const std::vector<RenderJob> jobs = planJobs(inputs, output, intoFolder);
+  const std::vector<RenderJob> jobs =
+      sharded ? planShard(inputs, output, shard) : planJobs(inputs, output, intoFolder);
   const BatchResult result =
       renderBatch(session.api(), session.instance(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads, quiet});
 

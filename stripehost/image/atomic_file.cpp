@@ -41,7 +41,7 @@ std::string followLinks(std::string path) {
     const std::string next(target, static_cast<size_t>(length));
     path = next.front() == '/' || path.find('/') == std::string::npos ? next : folderOf(path) + "/" + next;
   }
-  return path;  // a loop: creating it fails with the system's own reason
+  return path;  // a loop, which open() refuses before it gets here
 }
 
 std::string creationProblem(const std::string& target, int cause) {
@@ -78,7 +78,13 @@ std::FILE* AtomicFile::open(std::string& error) {
     return file_;
   }
   struct stat info {};
-  if (stat(destination_.c_str(), &info) == 0) {
+  const bool exists = stat(destination_.c_str(), &info) == 0;
+  if (!exists && errno == ELOOP) {
+    // Renaming over the link would put a regular file where the links were.
+    error = "cannot create: its symbolic links lead round in a loop";
+    return nullptr;
+  }
+  if (exists) {
     if (S_ISDIR(info.st_mode)) {
       error = "is a folder";
       return nullptr;
@@ -108,7 +114,7 @@ std::FILE* AtomicFile::open(std::string& error) {
       return nullptr;
     }
     // A replaced file keeps its permissions.
-    if (S_ISREG(info.st_mode)) fchmod(descriptor, info.st_mode & 07777);
+    if (exists && S_ISREG(info.st_mode)) fchmod(descriptor, info.st_mode & 07777);
     file_ = fdopen(descriptor, "wb");
     if (file_ == nullptr) {
       error = std::string("cannot create: ") + std::strerror(errno);

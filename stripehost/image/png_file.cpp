@@ -11,6 +11,7 @@
 #include "input_file.h"
 #include "png_image_data.h"
 #include "png_kept_chunks.h"
+#include "png_text_limits.h"
 
 namespace {
 
@@ -35,10 +36,18 @@ std::string colourKind(const spng_ihdr& header, bool transparentColour) {
   }
 }
 
+// The decoder's own limits, set above the texts' so that those are never
+// what refuses a file within them: inflating doubles its buffer, so one
+// chunk may take up to twice its content while the others are held.
+constexpr size_t kDecoderChunkBytes = 2 * kMostTextBytes + (size_t{1} << 20);
+constexpr size_t kDecoderCacheBytes = 2 * kMostAllTextBytes + (size_t{1} << 20);
+
 std::string spngProblem(int code) {
+  // The texts and the profile are measured first (png_text_limits.h); only
+  // a chunk this host does not keep can reach the decoder's limits.
   if (code == SPNG_ECHUNK_LIMITS)
-    return "refused: its ICC profile or text is larger than the limit of " + std::to_string(kMostChunkBytes >> 20) +
-           " MB (" + std::to_string(kMostAncillaryBytes >> 20) + " MB for all such chunks together)";
+    return "refused: an ancillary chunk is larger than the decoder's limit of " +
+           std::to_string(kDecoderChunkBytes >> 20) + " MiB";
   return std::string("not a readable PNG (") + spng_strerror(code) + "): truncated or damaged?";
 }
 
@@ -101,6 +110,12 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
     error = "not a PNG file";
     return false;
   }
+  if (signatureRead == sizeof signature) {
+    if (std::string problem = textLimitProblem(s.file.get()); !problem.empty()) {
+      error = std::move(problem);
+      return false;
+    }
+  }
   std::rewind(s.file.get());
   s.context.reset(spng_ctx_new(0));
   if (!s.context) {
@@ -108,7 +123,7 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
     return false;
   }
   spng_set_png_file(s.context.get(), s.file.get());
-  spng_set_chunk_limits(s.context.get(), kMostChunkBytes, kMostAncillaryBytes);
+  spng_set_chunk_limits(s.context.get(), kDecoderChunkBytes, kDecoderCacheBytes);
 
   spng_ihdr& header = s.header;
   if (const int code = spng_get_ihdr(s.context.get(), &header); code != 0) {

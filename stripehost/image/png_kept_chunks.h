@@ -9,12 +9,6 @@
 
 struct spng_ctx;
 
-// An ICC profile or a text larger than this, or all of a file's ancillary
-// chunks together past kMostAncillaryBytes, is refused: real ones are far
-// smaller, and a small compressed chunk can claim gigabytes.
-inline constexpr size_t kMostChunkBytes = size_t{16} << 20;
-inline constexpr size_t kMostAncillaryBytes = size_t{32} << 20;
-
 // From a decoder that has read the whole file; 0, or libspng's code for a
 // chunk it could not give.
 int readKeptChunks(spng_ctx* context, std::vector<PngChunk>& kept);

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+
+#include "regular_file.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ bool readTable(const std::vector<char>& file, std::vector<std::string>& names, s
 }  // namespace
 
 bool readElfExports(const std::string& path, std::vector<std::string>& names, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return error = "cannot open " + path, false;
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  if (!readRegularFile(path, bytes, error)) return false;
+  const std::vector<char> file(bytes.begin(), bytes.end());
   if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0)
     return error = "not an ELF file", false;
   if (file[EI_CLASS] == ELFCLASS64) return readTable<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file, names, error);
@@ -54,13 +55,14 @@ bool readElfExports(const std::string& path, std::vector<std::string>& names, st
 }
 
 bool readElfMachine(const std::string& path, uint16_t& machine, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return error = "cannot open " + path, false;
   // e_machine sits at the same offset in both classes.
   Elf64_Ehdr header;
-  if (!in.read(reinterpret_cast<char*>(&header), offsetof(Elf64_Ehdr, e_machine) + sizeof header.e_machine) ||
-      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-    return error = "not an ELF file", false;
+  const size_t needed = offsetof(Elf64_Ehdr, e_machine) + sizeof header.e_machine;
+  std::vector<unsigned char> bytes;
+  if (!readRegularFile(path, bytes, error, needed)) return false;
+  if (bytes.size() < needed) return error = "not an ELF file", false;
+  std::memcpy(&header, bytes.data(), needed);
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return error = "not an ELF file", false;
   machine = header.e_machine;
   return true;
 }

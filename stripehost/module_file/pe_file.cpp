@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+
+#include "regular_file.h"
 
 namespace {
 
@@ -190,19 +191,16 @@ uint16_t hostPeMachine() {
 }
 
 bool looksLikePeFile(const std::string& path) {
-  char magic[2] = {0, 0};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  const size_t got = std::fread(magic, 1, sizeof magic, file);
-  std::fclose(file);
-  return got == 2 && magic[0] == 'M' && magic[1] == 'Z';
+  std::vector<unsigned char> magic;
+  std::string error;
+  if (!readRegularFile(path, magic, error, 2)) return false;
+  return magic.size() == 2 && magic[0] == 'M' && magic[1] == 'Z';
 }
 
 bool readPeFile(const std::string& path, PeFile& pe, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return error = "cannot open " + path, false;
-  Image image(
-      std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  std::vector<unsigned char> bytes;
+  if (!readRegularFile(path, bytes, error)) return false;
+  Image image(std::move(bytes));
   uint16_t mz = 0;
   uint32_t header = 0, signature = 0;
   if (!image.read(0, mz) || mz != 0x5a4d) return error = "not a Windows executable image (no MZ header)", false;

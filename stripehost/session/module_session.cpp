@@ -2,6 +2,7 @@
 
 #include <facts/module_facts.h>
 #include <stripehost/module_file/module_file.h>
+#include <stripehost/module_file/regular_file.h>
 
 #include <cstdio>
 
@@ -11,6 +12,7 @@ ModuleSession::ModuleSession(const char* command, PanelPresenter& presenter)
     : command_(command), host_(presenter, kModuleName) {}
 
 bool ModuleSession::open(const std::string& modulePath, std::string& error) {
+  if (std::string refusal = notAModuleFile(modulePath); !refusal.empty()) return error = std::move(refusal), false;
   if (const std::string machine = windowsModuleMachine(modulePath); !machine.empty()) {
     error = modulePath + " is a Windows DLL (" + machine + "); stripehost " + command_ +
             " loads modules built for this machine (stripehost check and info run a Windows DLL under wine)";

@@ -153,6 +153,35 @@ class Render(Folder):
         self.assertGreater(outputs["0"][0], outputs["9"][0])
         self.assertEqual(outputs["0"][1], outputs["9"][1])
 
+    def test_compression_level_0_stores_every_block(self):
+        """Level 0 is deflate's stored blocks: the image data is at least the
+        filtered rows' size, in one piece or several, however well they
+        would compress."""
+        width, height = 300, 200
+        source = self.fixture("flat.png", png_tool.encode(width, height, [bytes(3 * width)] * height))
+        raw = height * (1 + 3 * width)  # a filter byte and three samples a pixel, each row
+        for threads in ("1", "4"):
+            with self.subTest(encode_threads=threads):
+                target = self.path(f"stored{threads}.png")
+                result = run("render", source, "-o", target, "--compression-level", "0", "--encode-threads", threads)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                data = b"".join(body for kind, body in png_tool.chunks(target) if kind == b"IDAT")
+                self.assertGreaterEqual(len(data), raw)
+                kinds, stored, at = [], 0, 2  # past the zlib header
+                while True:
+                    final, kind = data[at] & 1, (data[at] >> 1) & 3
+                    kinds.append(kind)
+                    if kind != 0:
+                        break
+                    (length,) = struct.unpack("<H", data[at + 1:at + 3])
+                    stored += length
+                    at += 5 + length
+                    if final:
+                        break
+                self.assertEqual(set(kinds), {0}, "block types other than stored")
+                self.assertEqual(stored, raw)
+                self.assertEqual(len(data), at + 4)  # then the Adler-32 alone
+
 
 # Settings under which the filter stores every value as it comes.
 UNCHANGED = ("--soften", "none", "--darkness", "0")
@@ -410,6 +439,37 @@ class Shards(Folder):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertOnlyFiles(out, files)
 
+    def test_shards_refuse_what_the_whole_run_refuses(self):
+        """The outputs are checked on the whole list, so an input whose
+        output another shard writes, or whose output is another shard's
+        input, is refused as it is without --shard."""
+        for folder in ("x", "y", "out"):
+            os.mkdir(self.path(folder))
+        one = self.fixture("x/f.png", png_tool.grey_column(TEN_ROWS))
+        two = self.fixture("y/f.png", png_tool.grey_column(list(reversed(TEN_ROWS))))
+        inside = self.fixture("out/g.png", png_tool.grey_column(TEN_ROWS))
+        outside = self.fixture("x/g.png", png_tool.grey_column(TEN_ROWS))
+        out = self.path("out")
+        cases = [
+            # inputs, per shard: the exit status and the refusal it names
+            ([two, one], [(0, None), (1, f"{two}: refusing to write {out}/f.png: the input {one} already writes it")]),
+            ([outside, inside], [(1, f"{inside}: refusing to write {out}/g.png: it is the input"),
+                                 (1, f"{outside}: refusing to write {out}/g.png: it is the input")]),
+        ]
+        for inputs, shards in cases:
+            whole = run("render", *inputs, "-o", out)
+            self.assertEqual(whole.returncode, sum(status for status, _ in shards), whole.stderr)
+            for index, (status, refusal) in enumerate(shards, 1):
+                with self.subTest(inputs=inputs, shard=index):
+                    result = run("render", *inputs, "-o", out, "--shard", f"{index}/2")
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    if refusal:
+                        self.assertIn(refusal, result.stderr)
+        _, _, _, rows = png_tool.read(self.path("out/f.png"))
+        self.assertEqual(rows[0][0], (75, 75, 75), "the first input's frame, not overwritten by the second's")
+        with open(inside, "rb") as file:
+            self.assertEqual(file.read(), png_tool.grey_column(TEN_ROWS))
+
     def test_shard_specs_that_name_no_shard_are_usage_errors(self):
         source = self.fixture("only.png", png_tool.grey_column(TEN_ROWS))
         for shard in ("0/3", "4/3", "3", "1/0", "a/b", "-1/3", "1/3/5", ""):
@@ -572,7 +632,7 @@ class Module(Folder):
         text = self.fixture("text.p", b"not a library\n")
         cases = [
             (self.path("none.p"), "no module file there"),
-            (self.folder, "not a module file (not a regular file)"),
+            (self.folder, "not a module file (a folder, not a regular file)"),
             (text, "not a loadable module"),
             ("/lib/x86_64-linux-gnu/libz.so.1", "not a module: it does not export _mod_descrip"),
         ] + [(odd, word) for odd, word in zip(ODD_MODULES, ["not a module of this host: sync word is 0x12345678, expected 0x04121994",
@@ -594,6 +654,28 @@ class Module(Folder):
                 result = run(command, "--module", self.path("a.p"), self.path("b.p"))
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn("--module excludes MODULE", result.stderr)
+
+    def test_a_fifo_as_the_module_is_refused_without_waiting_for_a_writer(self):
+        fifo = self.path("module.p")
+        os.mkfifo(fifo)
+        refusal = f"{fifo}: not a module file (a FIFO, not a regular file)"
+        cases = [  # the command's words, its exit status
+            (["check", fifo], 2),
+            (["check", "--module", fifo, "--only", "file"], 2),
+            (["info", fifo], 1),
+            (["render", "--module", fifo, "x.png", "-o", "y.png"], 100),
+            (["stream", "--module", fifo, "--size", "2x2"], 1),
+            (["demo", "--module", fifo], 1),
+            (["settings", "--module", fifo, self.path("s.settings")], 1),
+        ]
+        for words, status in cases:
+            with self.subTest(words[0]):
+                # A hang is killed at the time limit and fails the case.
+                result = subprocess.run([STRIPEHOST, *words], cwd=self.folder, stdin=subprocess.DEVNULL,
+                                        capture_output=True, text=True, timeout=20)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(refusal, result.stderr)
+        self.assertOnlyFiles(self.folder, ["module.p"])
 
     def test_info_shows_the_record_and_servers(self):
         result = run("info")
