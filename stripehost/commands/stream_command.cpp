@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -32,16 +33,22 @@ struct FrameSize {
 // render takes.
 std::string parseSize(const std::string& text, FrameSize& size) {
   const size_t cross = text.find('x');
-  const auto side = [](const std::string& digits, int32_t& value) {
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    value = static_cast<int32_t>(std::stol(digits));
+  // A side of any length of digits is a size, if perhaps too large: read
+  // past the pixel limit no further than it takes to tell.
+  const auto side = [](const std::string& digits, uint64_t& value) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = 0;
+    for (const char digit : digits) value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(digit - '0'),
+                                                              kDefaultMaxPixels + 1);
     return value > 0;
   };
-  if (cross == std::string::npos || !side(text.substr(0, cross), size.width) ||
-      !side(text.substr(cross + 1), size.height))
+  uint64_t width = 0, height = 0;
+  if (cross == std::string::npos || !side(text.substr(0, cross), width) || !side(text.substr(cross + 1), height))
     return "not a frame size WIDTHxHEIGHT of positive whole numbers: " + text;
-  if (static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) > kDefaultMaxPixels)
-    return "a frame of " + text + " has more than " + std::to_string(kDefaultMaxPixels) + " pixels";
+  if (width > kDefaultMaxPixels || height > kDefaultMaxPixels || width * height > kDefaultMaxPixels)
+    return "a frame of " + text + " is too large: more than " + std::to_string(kDefaultMaxPixels) + " pixels";
+  size.width = static_cast<int32_t>(width);
+  size.height = static_cast<int32_t>(height);
   return "";
 }
 

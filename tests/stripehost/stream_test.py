@@ -164,13 +164,21 @@ class Endings(Folder):
             "spaces": ["--size", " 13x11"],
             "past 32 bits": ["--size", "99999999999x2"],
             "too many pixels": ["--size", "100000x100000"],
+            "a billion by one": ["--size", "1000000000x1"],
         }
+        # A size well written but too large is called so, not malformed.
+        too_large = {"past 32 bits", "too many pixels", "a billion by one"}
         for case, options in cases.items():
             with self.subTest(case):
                 result = stream(*options, stdin=bytes(self.FRAME))
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn(b"--size", result.stderr)
                 self.assertEqual(result.stdout, b"")
+                if case in too_large:
+                    self.assertIn(f"a frame of {options[1]} is too large: more than 268435456 pixels".encode(),
+                                  result.stderr)
+                elif options:
+                    self.assertIn(b"not a frame size WIDTHxHEIGHT", result.stderr)
 
     def test_input_endings(self):
         frames = ffmpeg_frames(self.WIDTH, self.HEIGHT, 3)
