@@ -581,6 +581,8 @@ class Options(Folder):
             (["render", source, "-o", out, "--darkness", "nan"], "--darkness: not a finite number: nan"),
             (["check", "--timeout", "nan"], "--timeout: not a finite number: nan"),
             (["check", "--timeout", "0"], "--timeout: 0 is out of range (0.001 to 86400)"),
+            (["render", source, "-o", out, "--max-memory", "0"],
+             "--max-memory: 0 leaves no room for a frame: give a size above 0, such as 512MB or 2GB"),
             (["render", source, "-o", out, "--shard", "0/3"], "--shard takes K/N"),
             (["render", source, "-o", out, "--shard", "4/3"], "--shard takes K/N"),
         ]

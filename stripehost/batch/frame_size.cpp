@@ -26,11 +26,12 @@ const std::vector<NamedFrameSize>& namedFrameSizes() {
 
 namespace {
 
-// A side of up to 18 digits fits in 64 bits, so a size too large to take is
-// told as too large rather than as malformed.
-bool parseSide(const std::string& digits, uint64_t& value) {
-  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-  value = std::stoull(digits);
+// A side of any length of digits is a size, if perhaps too large: read no
+// further past the limit than it takes to tell.
+bool parseSide(const std::string& digits, uint64_t limit, uint64_t& value) {
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = 0;
+  for (const char digit : digits) value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(digit - '0'), limit + 1);
   return value > 0;
 }
 
@@ -51,8 +52,8 @@ std::string parseFrameSize(const std::string& text, uint64_t maxPixels, FrameSiz
   }
   const size_t cross = name.find('x');
   uint64_t width = 0, height = 0;
-  if (cross == std::string::npos || !parseSide(name.substr(0, cross), width) ||
-      !parseSide(name.substr(cross + 1), height))
+  if (cross == std::string::npos || !parseSide(name.substr(0, cross), maxPixels, width) ||
+      !parseSide(name.substr(cross + 1), maxPixels, height))
     return "not a frame size: '" + text + "'; give WIDTHxHEIGHT in pixels (1920x1080) or a size name (hd1080, 4k...)";
   if (width > INT32_MAX || height > INT32_MAX || width > maxPixels / height)
     return "a frame of " + text + " is too large: more than " + std::to_string(maxPixels) + " pixels";

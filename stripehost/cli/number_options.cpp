@@ -54,3 +54,12 @@ CLI::Validator finiteRealNumber() {
       },
       "NUMBER");
 }
+
+CLI::Validator sizeAboveZero() {
+  return CLI::Validator(
+      [](std::string& bytes) -> std::string {
+        if (bytes.find_first_not_of('0') != std::string::npos) return std::string();
+        return bytes + " leaves no room for a frame: give a size above 0, such as 512MB or 2GB";
+      },
+      "SIZE");
+}

@@ -14,3 +14,7 @@ CLI::Validator realNumberIn(double min, double max);
 
 // A finite real of any size.
 CLI::Validator finiteRealNumber();
+
+// A size in bytes above 0, after CLI::AsSizeValue has turned "2GB" into
+// bytes; pass to Option::check.
+CLI::Validator sizeAboveZero();

@@ -79,7 +79,7 @@ int runRender(const CommandArgs& args, InterruptService&) {
                  "memory the frames rendered at once may hold together, e.g. 2GB; a frame waits for room")
       ->capture_default_str()
       ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::PositiveNumber);
+      ->check(sizeAboveZero());
   app.add_option("--encode-threads", encodeThreads,
                  "threads that compress one frame, in pieces (default: the cores the frames rendered at once leave)")
       ->transform(wholeNumberIn(1, 256));

@@ -12,6 +12,7 @@
 #include <stripehost/process/interrupts.h>
 
 #include "control_value.h"
+#include "panel_keys.h"
 
 namespace {
 
@@ -78,13 +79,30 @@ class Screen {
 
   // Said instead of the panel until the window is made large enough; the
   // panel comes back at once when it is.
+  // Each line in the longest of its forms that fits, so the size needed
+  // survives the narrowest window; the heading goes first when the window
+  // is too short for all of them.
   void drawTooSmall() const {
     erase();
-    const std::string need = "needs " + std::to_string(columnsNeeded()) + " x " + std::to_string(rowsNeeded()) +
-                             ", is " + std::to_string(COLS) + " x " + std::to_string(LINES);
-    const char* said[] = {"Window too small", "for the panel:", need.c_str(), "Esc: cancel"};
-    for (int row = 0; row < static_cast<int>(std::size(said)) && row < LINES; ++row)
-      mvaddnstr(row, 0, said[row], std::max(0, COLS - 1));
+    const std::string needed = std::to_string(columnsNeeded()) + " x " + std::to_string(rowsNeeded());
+    const std::string is = std::to_string(COLS) + " x " + std::to_string(LINES);
+    const auto tight = [](std::string size) { return size.erase(size.find(' '), 1).erase(size.find(' '), 1); };
+    std::vector<std::vector<std::string>> lines = {
+        {"Window too small for the panel", "Window too small", "Too small"},
+        {"the panel needs " + needed, "needs " + needed, "needs " + tight(needed), tight(needed)},
+        {"the window is " + is, "is " + is, "is " + tight(is), tight(is)},
+        {"Esc: cancel", "Esc"},
+    };
+    if (LINES < static_cast<int>(lines.size())) lines.erase(lines.begin());
+    const size_t width = static_cast<size_t>(std::max(0, COLS - 1));
+    for (int row = 0; row < static_cast<int>(lines.size()) && row < LINES; ++row) {
+      const std::vector<std::string>& forms = lines[static_cast<size_t>(row)];
+      const auto fitting = std::find_if(forms.begin(), forms.end(), [&](const std::string& form) {
+        return form.size() <= width;
+      });
+      const std::string& shown = fitting != forms.end() ? *fitting : forms.back();
+      mvaddnstr(row, 0, shown.c_str(), static_cast<int>(width));
+    }
     curs_set(0);
     refresh();
   }
@@ -213,8 +231,8 @@ bool TerminalPanel::present(PanelState& panel) {
   bool accepted = false;
   for (bool open = true; open;) {
     screen.draw(selected, status);
-    const int key = getch();
     status.clear();
+    const int key = readPanelKey(status);
     Field* field = selected < fields.size() ? &fields[selected] : nullptr;
     switch (key) {
       case KEY_UP: case KEY_BTAB:
@@ -238,6 +256,7 @@ bool TerminalPanel::present(PanelState& panel) {
       case kEscape: case kControlC: open = false; break;
       case ERR: open = false; break;  // the terminal went away
       case KEY_RESIZE: break;         // drawn anew for the new size
+      case kRejectedKey: beep(); break;
       default:
         if (field == nullptr || !screen.fits()) break;
         if (isChoice(*field->control)) {

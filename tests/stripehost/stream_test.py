@@ -184,13 +184,22 @@ class Endings(Folder):
             "spaces": ["--size", " 13x11"],
             "past 32 bits": ["--size", "99999999999x2"],
             "too many pixels": ["--size", "100000x100000"],
+            "a billion by one": ["--size", "1000000000x1"],
+            "one by a billion": ["--size", "1x1000000000"],
         }
+        # A size well written but too large is called so, not malformed.
+        too_large = {"past 32 bits", "too many pixels", "a billion by one", "one by a billion"}
         for case, options in cases.items():
             with self.subTest(case):
                 result = stream(*options, stdin=bytes(self.FRAME))
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn(b"--size", result.stderr)
                 self.assertEqual(result.stdout, b"")
+                if case in too_large:
+                    self.assertIn(f"a frame of {options[1]} is too large: more than 268435456 pixels".encode(),
+                                  result.stderr)
+                elif options:
+                    self.assertIn(b"not a frame size", result.stderr)
 
     def test_input_endings(self):
         frames = ffmpeg_frames(self.WIDTH, self.HEIGHT, 3)
@@ -303,13 +312,6 @@ class SizeNames(Folder):
             with self.subTest(words):
                 result = stream(*words, stdin=frames)
                 self.assertEqual((result.returncode, result.stdout), (0, by_numbers.stdout), result.stderr)
-
-    def test_sizes_that_are_too_large_are_said_so(self):
-        for size in ("1000000000x1", "1x1000000000", "20000x20000"):
-            with self.subTest(size):
-                result = stream("--size", size, stdin=bytes(12))
-                self.assertEqual(result.returncode, 2, result.stderr)
-                self.assertIn(f"a frame of {size} is too large".encode(), result.stderr)
 
 
 class WrongSize(Folder):

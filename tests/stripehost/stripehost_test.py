@@ -10,6 +10,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zlib
@@ -29,6 +30,37 @@ TEN_ROWS_DEFAULTS = [75, 115, 120, 115, 105, 152, 160, 152, 135, 190]
 def run(*args, cwd=None):
     return subprocess.run([STRIPEHOST, *args], cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                           timeout=120)
+
+
+# Runs argv[2:] and writes its peak memory in KB into argv[1], exiting as it
+# did. A process's peak counts what it held before exec, so a program forked
+# straight from this test would be charged with the test's own memory: a
+# fresh interpreter, small, stands between.
+PEAK_OF = """
+import os, signal, sys
+pid = os.fork()
+if pid == 0:
+    os.execv(sys.argv[2], sys.argv[2:])
+_, status, usage = os.wait4(pid, 0)
+with open(sys.argv[1], "w") as file:
+    file.write(str(usage.ru_maxrss))
+if os.WIFSIGNALED(status):
+    signal.signal(os.WTERMSIG(status), signal.SIG_DFL)
+    os.kill(os.getpid(), os.WTERMSIG(status))
+sys.exit(os.WEXITSTATUS(status))
+"""
+
+
+def watchdog_read(process, seconds, kill=None):
+    """The process's standard error to its end; a process still running
+    after seconds is killed (by kill, when given), so a hang fails the case
+    instead of the run."""
+    timer = threading.Timer(seconds, kill or process.kill)
+    timer.start()
+    try:
+        return process.stderr.read().decode()
+    finally:
+        timer.cancel()
 
 
 class Folder(folder_case.Folder):
@@ -363,6 +395,43 @@ class RenderRefusals(Folder):
         result = run("render", *sources, "-o", self.path("out"), "-j", "4", "--max-memory", "60MB")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertOnlyFiles(self.path("out"), names)
+
+    def test_frames_of_real_size_take_turns_within_max_memory(self):
+        """Frames of 3000 x 3000: one alone above --max-memory, even by less
+        than half, is refused at once; with room for one at a time, four
+        workers take turns, and the whole process stays within the limit."""
+        names = [f"big{i}.png" for i in range(4)]
+        frame = png_tool.encode(3000, 3000, [bytes(9000)] * 3000)
+        sources = [self.fixture(name, frame) for name in names]
+        probe = run("render", sources[0], "-o", self.path("probe.png"), "--max-memory", "1MB")
+        need = int(re.search(r"needs about (\d+) MB", probe.stderr).group(1))
+        cases = [  # --max-memory in MB, frames refused
+            (need * 3 // 4, 4),  # above the limit by less than half of it: refused, never waited for
+            (need * 3 // 2, 0),  # room for one at a time, not two
+        ]
+        for limit, refused in cases:
+            with self.subTest(limit=limit, need=need):
+                out = self.path(f"out{limit}")
+                peak_file = self.path(f"peak{limit}")
+                render = subprocess.Popen([sys.executable, "-c", PEAK_OF, peak_file, STRIPEHOST, "render", *sources,
+                                           "-o", out, "-j", "4", "--no-sync", "--max-memory", f"{limit}MB"],
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                          start_new_session=True)
+
+                def end_both(group=render.pid):  # the interpreter and the render it started
+                    try:
+                        os.killpg(group, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                self.addCleanup(end_both)
+                errors = watchdog_read(render, 60, end_both)
+                self.assertEqual(render.wait(), refused, errors)
+                self.assertEqual(errors.count(f"needs about {need} MB, more than the limit of {limit} MB"), refused)
+                with open(peak_file) as file:
+                    peak_mb = int(file.read()) >> 10
+                self.assertLess(peak_mb, limit, "peak memory in MB, the whole process")
+                if not refused:
+                    self.assertOnlyFiles(out, names)
 
     def test_an_output_that_is_an_input_is_refused(self):
         first = self.fixture("a.png", png_tool.grey_column(TEN_ROWS))

@@ -3,6 +3,7 @@ progress bar of 'stripehost render', in a tmux terminal driven as a person
 would drive it."""
 import argparse
 import os
+import re
 import shlex
 import signal
 import subprocess
@@ -127,10 +128,45 @@ class Terminal(unittest.TestCase):
         self.keys("Escape")
         self.wait_for("EXIT=1")
 
+    def test_key_chords_are_rejected_keys_never_a_cancel(self):
+        """Alt-x and modified keys come as an Escape and more bytes, as the
+        terminal's description has them or not: each is read whole and
+        refused by name, and the edits made before it are kept."""
+        chords = [("M-x", "Alt-x"), ("M-Enter", "Alt-Enter"), ("C-Left", "Ctrl-Left"), ("C-Up", "Ctrl-Up"),
+                  ("M-Left", "Alt-Left"), ("S-F5", "Shift-F5"), ("C-S-Right", "Ctrl-Shift-Right"), ("F5", "F5"),
+                  ("PageUp", "PageUp")]
+        first = self.socket
+        for terminal in ("xterm-256color", "screen"):
+            with self.subTest(terminal):
+                self.socket = f"{first}-{terminal}"  # a terminal of its own for each
+                self.addCleanup(subprocess.run, ["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+                self.start("panel", self.settings, env=["env", f"TERM={terminal}"])
+                self.wait_for("Boost brightness  %:")
+                self.keys("Down", "BSpace", "6")
+                self.wait_for("[6 ")
+                for chord, name in chords:
+                    self.keys(chord)
+                    screen = self.wait_for(f"{name} is not a key of the panel")
+                    self.assertIn("Line Steps:  [6 ", screen)
+                    self.assertNotIn("EXIT=", screen)
+                self.keys("Home", "7", "Enter")  # Home, a key the panel uses, still works
+                screen = self.wait_for("EXIT=")
+                self.assertIn("EXIT=0", screen)
+                with open(self.settings, "rb") as file:
+                    self.assertEqual(file.read(), b"76 3 1 0.75 0".ljust(64, b"\0"))
+                os.remove(self.settings)
+
     def test_a_window_too_small_says_so_until_enlarged(self):
         self.start("panel", self.settings, width=30, height=8)
         screen = self.wait_for("Window too small")
         self.assertNotIn("Line Steps:", screen)
+        columns, rows = re.search(r"needs (\d+) x (\d+)", screen).groups()
+        self.assertIn("is 30 x 8", screen)
+        # However narrow or short the window, the size needed stays whole.
+        for width, height, said in ((12, 8, f"needs {columns}x{rows}"), (7, 3, f"{columns}x{rows}")):
+            with self.subTest(width=width, height=height):
+                self.tmux("resize-window", "-x", str(width), "-y", str(height))
+                self.wait_for(said)
         self.tmux("resize-window", "-x", "100", "-y", "30")
         self.wait_for("Boost brightness  %:")
         self.keys("Enter")
