@@ -134,7 +134,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "activating the ImageFilterHandler server with version 2: expected all eight slots filled, came "
                    "an empty save slot"},
         BrokenCase{"leaves_save_empty", "activation-fills-eight-slots", "activation-fills-eight-slots", "failed ",
-                   "slot 5 (save): expected an operation, came null"}),
+                   "slot 5 (save): expected an operation, came null"},
+        // Bands that end at row 65,535 while every row is still written:
+        // only the pixels show it.
+        BrokenCase{"draws_no_bands_past_16_bits", "promises-past-16-bits", "promises-past-16-bits", "failed ",
+                   "a 1x70000 frame of 100s with \"4 0 1 0.75 0\": red of column 0, row 65536: expected 75, came 100"},
+        // What the module's own code writes into the result's channel is
+        // never taken for the check's word, forged or careless.
+        BrokenCase{"forges_the_verdict", "file-loads-now", "file-loads-now", "failed ",
+                   "the check's result channel carried bytes that are not the check's: expected only the check's "
+                   "own messages, sealed with a secret of this run, on the check's descriptor 3, came \"1:00:0:0:0:\""},
+        BrokenCase{"logs_on_descriptor_3", "frames-sizes", "frames-sizes", "failed ",
+                   "the check's result channel carried bytes that are not the check's during a 0x0 frame with the "
+                   "default settings: expected only the check's own messages, sealed with a secret of this run, on the "
+                   "check's descriptor 3, came \"filtering a 0x0 frame\\x0a\""},
+        // A helper process the module starts is ended with the check and
+        // named, whether it starts as the module loads or in create.
+        BrokenCase{"forks_on_load", "file-loads-now", "file-loads-now", "failed ",
+                   "the module started a process that outlived the check"},
+        BrokenCase{"forks_in_create", "frames-sizes", "frames-sizes", "failed ",
+                   "the module started a process that outlived the check"},
+        BrokenCase{"takes_3gb_in_create", "frames-sizes", "frames-sizes", "failed ",
+                   "the check's process went past the memory limit: expected at most 2048 MB, came ", 30}),
     [](const testing::TestParamInfo<BrokenCase>& test) {
       std::string name = std::string(test.param.module) + "_" + test.param.check;
       for (char& c : name)
@@ -168,6 +189,27 @@ TEST(Check, GoesOnAfterACrashAndAHang) {
   CheckRun hung = stripehost("check " + broken("hangs_on_thin_band") +
                               " --timeout 1 --only frames-unusable-settings,instance-many");
   EXPECT_EQ(hung.lines["instance-many"].rfind("passed ", 0), 0u) << hung.output;
+}
+
+// A helper the module starts ends with the check: nothing of the run is
+// left running, and the report is there once the check's process ended.
+TEST(Check, EndsEveryProcessTheModuleStarted) {
+  for (const char* module : {"forks_on_load", "forks_in_create"}) {
+    const CheckRun run = stripehost("check " + broken(module) + " --timeout 2 --only file-loads-now,frames-sizes");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    // The bracket keeps pgrep from finding its own shell.
+    const CheckRun left =
+        stripehost("--version >/dev/null; pgrep -f 'run-one-check.*[/]" + std::string(module) + "' || echo none", true);
+    EXPECT_EQ(left.output, "none\n") << module;
+  }
+}
+
+// The limit is the run's: a larger one lets the same module pass.
+TEST(Check, TheMemoryLimitIsAnOption) {
+  const CheckRun run = stripehost("check " + broken("takes_3gb_in_create") +
+                                  " --only frames-sizes --timeout 30 --memory-limit 8GB");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(stripehost("check --memory-limit 0").exitCode, 2);
 }
 
 TEST(Check, FaultsOfOneModuleLeaveTheOtherChecksPassing) {

@@ -120,6 +120,10 @@ class BrokenModule(unittest.TestCase):
          "'boost35': the column {180, 180} filtered afterwards: expected {182, 243}, came {182, 242}"),
         ("prints_on_stdout", "promises-silent-standard-output", "failed ",
          'standard output after process: expected nothing, came "filtering a 9x13 frame'),
+        # What the module writes into every handle is never taken for the check's word.
+        ("forges_the_verdict", "file-loads-now", "failed ",
+         "the check's result channel carried bytes that are not the check's: expected only the check's own "
+         'messages, sealed with a secret of this run, on the check\'s result pipe, came "1:00:0:0:0:'),
     ]
 
     def test_each_is_reported_on_the_check_that_names_its_fault(self):

@@ -19,11 +19,14 @@ class CheckContext;
 // The largest ratio of the module's process to a pass-through over a
 // 3840x2160 frame that passes, unless the run says otherwise.
 inline constexpr double kDefaultSpeedLimit = 4.0;
+// What one check's process may hold: far more than any check needs.
+inline constexpr uint64_t kDefaultMemoryLimitBytes = uint64_t{2} << 30;
 
 // What the command line sets for every check of a run; a check's process is
 // told it on its own command line.
 struct CheckOptions {
   double speedLimit = kDefaultSpeedLimit;
+  uint64_t memoryLimitBytes = kDefaultMemoryLimitBytes;  // per check's process
 };
 
 // A check the later ones depend on: when it does not pass, the checks after

@@ -35,6 +35,11 @@ int runCheck(const CommandArgs& args, InterruptService&) {
   app.add_option("--speed-limit", request.options.speedLimit,
                  "the largest ratio of the module's process to a pass-through over a 3840x2160 frame that passes")
       ->transform(realNumberIn(0.001, 1000000));
+  app.add_option("--memory-limit", request.options.memoryLimitBytes,
+                 "memory each check's process may hold, e.g. 2GB; a process that holds more is ended")
+      ->default_str("2GB")
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::Range(uint64_t{1} << 20, uint64_t{1} << 50));
   app.add_option("--checker", checkerPath,
                  "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
   // The check's own process: stripehost check --run-one-check NAME MODULE.

@@ -8,6 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if defined(CREATE_STARTS_A_HELPER) || defined(LOGS_ON_DESCRIPTOR_3)
+#include <unistd.h>
+#endif
+
 #include <abi/host_services.h>
 #include <abi/panel_service.h>
 
@@ -28,6 +32,10 @@
 #endif
 #ifndef REFUSES_THIN_BANDS
 #define REFUSES_THIN_BANDS 1
+#endif
+/* The last row a band is drawn on. */
+#ifndef LAST_BANDED_ROW
+#define LAST_BANDED_ROW INT32_MAX
 #endif
 /* The row a pixel is stored in, as the counter holds it. */
 #ifndef ROW_INDEX
@@ -87,6 +95,17 @@ typedef struct {
 } Settings;
 
 static void* create(void) {
+#ifdef CREATE_STARTS_A_HELPER
+  static int started = 0;
+  if (!started++ && fork() == 0) {
+    sleep(30);
+    _exit(0);
+  }
+#endif
+#ifdef CREATE_TAKES_BYTES
+  char* taken = malloc(CREATE_TAKES_BYTES);
+  if (taken != NULL) memset(taken, 1, CREATE_TAKES_BYTES);
+#endif
   Settings* s = malloc(sizeof *s);
   if (s != NULL) *s = (Settings){4, 3, 1, 0.75, 0.0};
   return s;
@@ -142,6 +161,9 @@ static void process(void* instance, const Access* a) {
 #ifdef CRASHES_ON_WIDE_FRAMES
   if (a->width > 65535) *(volatile int32_t*)NULL = 0;
 #endif
+#ifdef LOGS_ON_DESCRIPTOR_3
+  dprintf(3, "filtering a %dx%d frame\n", a->width, a->height);
+#endif
 #ifdef PRINTS_ON_STDOUT
   printf("filtering a %dx%d frame\n", a->width, a->height);
 #endif
@@ -154,8 +176,8 @@ static void process(void* instance, const Access* a) {
       storeRow(a, y++, 1.0, s->boost);
       continue;
     }
-    for (int32_t done = 0; done < s->thickness && (!BAND_STOPS_AT_LAST_ROW || y < a->height); ++done)
-      storeRow(a, y++, s->dark, s->boost);
+    for (int32_t done = 0; done < s->thickness && (!BAND_STOPS_AT_LAST_ROW || y < a->height); ++done, ++y)
+      storeRow(a, y, y < LAST_BANDED_ROW + 1ll ? s->dark : 1.0, s->boost);
   }
 }
 
