@@ -163,6 +163,76 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// stripehost info loads the module in a process of its own, as a check
+// does: a module that crashes while it is read is named with what happened,
+// and info ends with 1, not by the signal.
+struct InfoCase {
+  const char* module;
+  const char* detail;  // what the message says after the module's path
+};
+
+class InfoOnAHostileModule : public testing::TestWithParam<InfoCase> {};
+
+TEST_P(InfoOnAHostileModule, SaysWhatHappened) {
+  const InfoCase& c = GetParam();
+  const CheckRun run = stripehost("info --module " + broken(c.module), true);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  // After the lines gathered before it, if any.
+  const std::string message = "stripehost info: " + broken(c.module) + ": " + c.detail + "\n";
+  ASSERT_GE(run.output.size(), message.size()) << run.output;
+  EXPECT_EQ(run.output.substr(run.output.size() - message.size()), message) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Info, InfoOnAHostileModule,
+    testing::Values(
+        InfoCase{"crashes_on_load", "the module killed the host with signal 11 (SIGSEGV, Segmentation fault) (during "
+                                    "loading the module and activating its filter)"},
+        InfoCase{"servers_without_end",
+                 "the module killed the host with signal 11 (SIGSEGV, Segmentation fault) (during listing the servers)"},
+        InfoCase{"servers_wild_pointer", "the module killed the host with signal 11 (SIGSEGV, Segmentation fault) "
+                                         "(during loading the module and activating its filter)"},
+        InfoCase{"forges_the_verdict",
+                 "the check's result channel carried bytes that are not the check's during loading the module and "
+                 "activating its filter: expected only the check's own messages, sealed with a secret of this run, on "
+                 "the check's descriptor 3, came \"1:00:0:0:0:\" (hint: a module writes only to files it opened itself "
+                 "or to standard error; whatever else is on the check's descriptor 3 is not taken as the check's "
+                 "result)"}),
+    [](const testing::TestParamInfo<InfoCase>& test) { return std::string(test.param.module); });
+
+// A module's text reaches the terminal cut short and with every control
+// byte escaped, in check and in info.
+TEST(Check, ModuleTextIsCutAndEscaped) {
+  const std::string module = broken("describes_itself_at_length");
+  const CheckRun check = stripehost("check " + module + " --only activation-flags-and-description");
+  EXPECT_EQ(check.exitCode, 1) << check.output.substr(0, 2000);
+  const CheckRun info = stripehost("info --module " + module);
+  EXPECT_EQ(info.exitCode, 0) << info.output.substr(0, 2000);
+  for (const CheckRun* run : {&check, &info}) {
+    EXPECT_EQ(run->output.find('\x1b'), std::string::npos) << run->output.substr(0, 2000);
+    EXPECT_LT(run->output.size(), 4000u) << run->output.substr(0, 2000);
+    EXPECT_NE(run->output.find("\\x1b[2J\\x1b]0;\\x1b[2J"), std::string::npos) << run->output.substr(0, 2000);
+    EXPECT_NE(run->output.find("\"... (1000000 bytes)"), std::string::npos) << run->output.substr(0, 2000);
+  }
+}
+
+// A file cut short maps pages past its end: the loader dies reading them.
+TEST(Info, SaysWhatHappenedToADamagedFile) {
+  const std::string path = testing::TempDir() + "cut_short.p";
+  std::FILE* from = std::fopen(OUR_MODULE_PATH, "rb");
+  std::FILE* to = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(from != nullptr && to != nullptr);
+  std::vector<char> bytes(6000);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), from), bytes.size());
+  std::fwrite(bytes.data(), 1, bytes.size(), to);
+  std::fclose(from);
+  std::fclose(to);
+  const CheckRun run = stripehost("info --module " + path, true);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_EQ(run.output.rfind("stripehost info: " + path + ": ", 0), 0u) << run.output;
+  std::remove(path.c_str());
+}
+
 // A leak check that cannot measure the process's memory (under valgrind,
 // whose own leak check covers the run) says so as a warning: the run still
 // passes.

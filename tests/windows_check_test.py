@@ -135,6 +135,23 @@ class BrokenModule(unittest.TestCase):
                 self.assertTrue(line.startswith(status), result.stdout)
                 self.assertIn(detail, line)
 
+    def test_a_dll_that_does_not_load_is_named_in_windows_words(self):
+        # Without the DLL it imports beside it, LoadLibrary refuses it.
+        with tempfile.TemporaryDirectory() as folder:
+            alone = shutil.copy(broken("imports_a_helper_dll"), folder)
+            result = check(alone, "--only", "file-loads-now")
+            self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+            line = lines(result.stdout)["file-loads-now"]
+            self.assertTrue(line.startswith("failed    file-loads-now: opening the file with LoadLibrary: expected "
+                                            "every imported DLL and function found at load, came cannot load "), line)
+            self.assertNotIn("RTLD", line)
+
+    def test_info_says_what_became_of_a_module_that_ends_the_process(self):
+        result = stripehost("info", broken("forges_the_verdict"), "--checker", ARGS.checker)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("stripehost info: " + broken("forges_the_verdict") + ": the check's result channel carried "
+                      "bytes that are not the check's", result.stderr)
+
     def test_the_run_goes_on_after_a_crash_and_a_hang(self):
         result = check(broken("crashes_on_destroy_null"), "--timeout", "2", "--only",
                        "instance-destroy-null,frames-unusable-settings,instance-many")

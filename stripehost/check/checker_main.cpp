@@ -14,6 +14,8 @@
 #include "check_front_end.h"
 #include "module_info.h"
 
+#include <stripehost/process/program_path.h>
+
 namespace {
 
 constexpr const char* kName = "stripehost-check";
@@ -95,8 +97,8 @@ int main(int argc, char** argv) {
     }
   }
   if (invocation.oneCheck.empty() && !invocation.list && request.modulePath.empty()) return usage("no module named");
-  if (info)
+  if (info && invocation.oneCheck.empty())
     return printModuleInfo(request.modulePath, request.shownPath.empty() ? request.modulePath : request.shownPath,
-                           "stripehost info");
+                           "stripehost info", CheckProgram{runningProgramPath(), {"info"}});
   return runChecker(invocation, {});
 }

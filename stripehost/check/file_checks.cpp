@@ -8,14 +8,25 @@
 
 namespace {
 
+// How this system's loader opens the file, and what it must find.
+#if defined(_WIN32)
+const char kOpening[] = "opening the file with LoadLibrary";
+const char kBoundAtLoad[] = "every imported DLL and function found at load";
+const char kLoadHint[] = "a module is a DLL for this machine that imports only DLLs every Windows has";
+#else
+const char kOpening[] = "opening the file with RTLD_NOW";
+const char kBoundAtLoad[] = "every symbol bound at load";
+const char kLoadHint[] = "a module is a shared library built for this machine";
+#endif
+
 void loadsWithEverySymbolBound(CheckContext& context) {
   ModuleLibrary library;
   std::string error;
   if (!library.open(context.modulePath(), error))
-    failCheck("opening the file with RTLD_NOW", "every symbol bound at load", error,
+    failCheck(kOpening, kBoundAtLoad, error,
               error.find("undefined symbol") != std::string::npos
                   ? "link the module with -Wl,--no-undefined and only against libraries every host has"
-                  : "a module is a shared library built for this machine");
+                  : kLoadHint);
 }
 
 // What every check past the file's own needs: the host finds the record and

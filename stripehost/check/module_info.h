@@ -6,7 +6,16 @@
 
 #include <string>
 
-// Prints the facts of the module at path, naming it shownPath. Returns 0,
-// or 1 after a message that starts with programName when the module cannot
-// be loaded or used.
-int printModuleInfo(const std::string& path, const std::string& shownPath, const char* programName);
+#include "check.h"
+#include "check_runner.h"
+
+// Prints the facts of the module at path, naming it shownPath. They are
+// gathered in a process of its own, the program started again as for a
+// check, so a module that crashes, hangs or ends the process meanwhile is
+// reported as such. Returns 0, or 1 after a message that starts with
+// programName when the module cannot be loaded or used.
+int printModuleInfo(const std::string& path, const std::string& shownPath, const char* programName,
+                    const CheckProgram& program);
+
+// The hidden check that gathers them in that process, one line a note.
+const Check& moduleInfoCheck();

@@ -4,6 +4,7 @@
 #include <stripehost/check/wine_checker.h>
 #include <stripehost/cli/command_line.h>
 #include <stripehost/module_file/module_file.h>
+#include <stripehost/process/program_path.h>
 
 #include "commands.h"
 
@@ -12,13 +13,16 @@ int runInfo(const CommandArgs& args, InterruptService&) {
                "description line and the text of its default settings record. A Windows DLL (i386 or\n"
                "x86-64) is opened by the Windows build of the checker under wine or wine64.",
                "stripehost info");
-  std::string modulePath, checkerPath;
+  std::string modulePath, checkerPath, oneCheck;
   addModuleOption(app, modulePath);
   app.add_option("MODULE", modulePath, "the module file, as --module does");
   app.add_option("--checker", checkerPath,
                  "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
+  // The process that gathers the facts: stripehost info --run-one-check NAME MODULE.
+  app.add_option(kRunOneCheck, oneCheck)->group("");
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
 
+  if (!oneCheck.empty()) runOneCheckHere(oneCheck, modulePath, CheckOptions{});
   if (isWindowsModule(modulePath)) return runWindowsChecker("info", modulePath, checkerPath, {"info"});
-  return printModuleInfo(modulePath, modulePath, "stripehost info");
+  return printModuleInfo(modulePath, modulePath, "stripehost info", CheckProgram{runningProgramPath(), {"info"}});
 }

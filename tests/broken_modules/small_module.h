@@ -183,7 +183,17 @@ static void process(void* instance, const Access* a) {
 
 static int32_t flags(void) { return 0; }
 
+#ifdef LONG_DESCRIPTION
+/* A million bytes, terminal controls among them. */
+static const char* description(void) {
+  static char text[1000001];
+  if (text[0] == 0)
+    for (int i = 0; i < 1000000; i += 8) memcpy(text + i, "\x1b[2J\x1b]0;", 8);
+  return text;
+}
+#else
 static const char* description(void) { return "Qel Stripewash"; }
+#endif
 
 static int32_t activateFilter(int32_t version, void* lookup, void* local, void* data) {
   (void)lookup, (void)data;
@@ -272,6 +282,16 @@ static int32_t startup(void) { return 4; }
 
 static void shutdown(void) {}
 
+/* The entry that ends the server list: all null, unless a fault puts
+ * another there. */
+#ifndef SERVER_LIST_END
+#define SERVER_LIST_END {NULL, NULL, NULL}
+#endif
+/* Where the record says the server list is. */
+#ifndef SERVER_LIST
+#define SERVER_LIST servers
+#endif
+
 static const struct {
   const char* className;
   const char* serverName;
@@ -279,7 +299,7 @@ static const struct {
 } servers[] = {
     {"ImageFilterHandler", "Qel_Stripewash", (void*)activateFilter},
     {"ImageFilterInterface", "Qel_Stripewash", (void*)activatePanel},
-    {NULL, NULL, NULL},
+    SERVER_LIST_END,
 };
 
 EXPORTED const struct {
@@ -287,4 +307,4 @@ EXPORTED const struct {
   void* startup;
   void* shutdown;
   const void* servers;
-} _mod_descrip = {SYNC_WORD, 2, 0x300, (void*)startup, (void*)shutdown, servers};
+} _mod_descrip = {SYNC_WORD, 2, 0x300, (void*)startup, (void*)shutdown, SERVER_LIST};
