@@ -313,7 +313,8 @@ TEST(Check, JsonCarriesTheSameResults) {
 }
 
 // A file that begins as a Windows image does is read as one: its faults
-// are named before any checker or wine is looked for.
+// are named before any checker or wine is looked for, in the report a
+// damaged ELF file gets, as text and as JSON, and in info's words.
 TEST(Check, NamesTheFaultOfABrokenWindowsImage) {
   const std::string path = testing::TempDir() + "broken_image.p";
   for (const std::string& bytes : {std::string("MZ"), std::string("MZ") + std::string(200, '\0')}) {
@@ -321,9 +322,18 @@ TEST(Check, NamesTheFaultOfABrokenWindowsImage) {
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    const CheckRun run = stripehost("check " + path, true);
-    EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_NE(run.output.find("stripehost check: " + path + ": no PE header"), std::string::npos) << run.output;
+    CheckRun run = stripehost("check " + path, true);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.lines["file-machine"], "failed    file-machine: reading the file's headers: expected a shared object "
+                                         "or a Windows DLL, came no PE header (hint: build the module as a shared "
+                                         "library (a DLL on Windows))") << run.output;
+    EXPECT_EQ(run.lines["file-loads-now"].rfind("skipped ", 0), 0u) << run.output;
+    const CheckRun json = stripehost("check " + path + " --json | python3 -c 'import json,sys; r=json.load(sys.stdin); "
+                                     "print(r[\"checks\"][0][\"came\"], r[\"summary\"][\"failed\"])'");
+    EXPECT_EQ(json.output, "no PE header 1\n");
+    const CheckRun info = stripehost("info --module " + path, true);
+    EXPECT_EQ(info.exitCode, 1) << info.output;
+    EXPECT_EQ(info.output, "stripehost info: " + path + ": no PE header\n");
   }
   std::remove(path.c_str());
 }

@@ -32,7 +32,10 @@ void gatherModuleInfo(CheckContext& context) {
   context.run("reading the file's headers", [&] {
     ModuleFile file;
     std::string error;
-    if (readModuleFile(path, file, error)) context.note("file      " + file.description);
+    if (readModuleFile(path, file, error))
+      context.note("file      " + file.description);
+    else if (isWindowsModule(path))
+      cannotGoOn(path + ": " + error);  // the loader's words would speak of ELF
   });
   ScriptedPanel noPanel;
   HostSession session(noPanel, kModuleName);

@@ -23,6 +23,8 @@ int runInfo(const CommandArgs& args, InterruptService&) {
   if (const int exit = parseCommandLine(app, args); exit >= 0) return exit;
 
   if (!oneCheck.empty()) runOneCheckHere(oneCheck, modulePath, CheckOptions{});
-  if (isWindowsModule(modulePath)) return runWindowsChecker("info", modulePath, checkerPath, {"info"});
+  if (isWindowsModule(modulePath))
+    if (const std::optional<int> exitCode = runWindowsChecker("info", modulePath, checkerPath, {"info"}))
+      return *exitCode;
   return printModuleInfo(modulePath, modulePath, "stripehost info", CheckProgram{runningProgramPath(), {"info"}});
 }
