@@ -6,7 +6,7 @@ if(NOT WIN32)
       destroy_frees_nothing slow_renderer prints_on_stdout sixteen_bit_rows halves_by_shift ignores_lost_controls
       crashes_on_wide_frames accepts_only_one crashes_in_the_panel leaves_save_empty forges_the_verdict
       forks_on_load forks_in_create takes_3gb_in_create draws_no_bands_past_16_bits logs_on_descriptor_3
-      crashes_on_load servers_without_end servers_wild_pointer describes_itself_at_length)
+      crashes_on_load servers_without_end servers_wild_pointer describes_itself_at_length forks_and_hangs_on_load)
   foreach(broken IN LISTS broken_modules)
     stripewash_broken_module(${broken})
     list(APPEND broken_targets broken_${broken})

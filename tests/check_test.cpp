@@ -274,6 +274,25 @@ TEST(Check, EndsEveryProcessTheModuleStarted) {
   }
 }
 
+// The check's process group is not the validator's, so the terminal's
+// signals do not reach it: when one ends the validator, the group under way
+// ends first.
+TEST(Check, AnInterruptedRunLeavesNothingRunning) {
+  const std::string processes = "pgrep -f 'run-one-check.*[/]forks_and_hangs_on_load'";
+  const std::string script = std::string(STRIPEHOST_PATH) + " check " + broken("forks_and_hangs_on_load") +
+                             " --only file-loads-now --timeout 60 >/dev/null 2>&1 & run=$!; "
+                             "until [ $(" + processes + " | wc -l) -ge 2 ]; do sleep 0.01; done; "
+                             "kill -TERM $run; wait $run; echo ended $?; " + processes + " || echo none";
+  FILE* pipe = popen(script.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  EXPECT_EQ(output, "ended 143\nnone\n");
+}
+
 // The limit is the run's: a larger one lets the same module pass.
 TEST(Check, TheMemoryLimitIsAnOption) {
   const CheckRun run = stripehost("check " + broken("takes_3gb_in_create") +

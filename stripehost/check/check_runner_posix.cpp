@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <array>
 
 #include "catalogue.h"
 #include "check_result_wire.h"
@@ -78,12 +79,73 @@ void drain(int fd, std::string& received) {
     if (n > 0) received.append(buffer, static_cast<size_t>(n));
 }
 
+// Reaps what has ended of the group: the validator is the reaper of what
+// the check's process leaves behind (see runIsolated).
+void reapEnded(pid_t group) {
+  while (waitpid(-group, nullptr, WNOHANG) > 0) {
+  }
+}
+
 // Kills every process of the group and waits, a second at most, until
 // none is left, so that nothing of the check outlives its report.
 void endGroup(pid_t group) {
   kill(-group, SIGKILL);
-  for (int waited = 0; waited < 1000 && kill(-group, 0) == 0; ++waited) usleep(1000);
+  for (int waited = 0; waited < 1000 && kill(-group, 0) == 0; ++waited) {
+    reapEnded(group);
+    usleep(1000);
+  }
 }
+
+// The group of the check under way, ended when a signal ends the
+// validator: it is not in the validator's group, so the terminal's Ctrl-C
+// does not reach it, and what the module started does not die with its
+// parent.
+volatile sig_atomic_t groupUnderWay = 0;
+
+void endTheGroupUnderWay(int signal) {
+  if (groupUnderWay > 0) {
+    const pid_t group = static_cast<pid_t>(groupUnderWay);
+    kill(-group, SIGKILL);
+    // Until the group is gone, a second at most.
+    const timespec aMillisecond{0, 1000000};
+    for (int waited = 0; waited < 1000 && kill(-group, 0) == 0; ++waited) {
+      waitpid(-group, nullptr, WNOHANG);  // the check's process, which is ours to reap
+      nanosleep(&aMillisecond, nullptr);
+    }
+  }
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);  // delivered as the handler returns
+}
+
+// While it lives, SIGINT, SIGTERM and SIGHUP end the group under way before
+// they end the validator as they would have.
+class GroupEndsWithTheValidator {
+ public:
+  explicit GroupEndsWithTheValidator(pid_t group) {
+    groupUnderWay = group;
+    struct sigaction ending {};
+    ending.sa_handler = endTheGroupUnderWay;
+    sigemptyset(&ending.sa_mask);
+    for (size_t i = 0; i < kSignals.size(); ++i) {
+      sigaction(kSignals[i], nullptr, &before_[i]);
+      // A signal the validator ignores stays ignored.
+      if (before_[i].sa_handler == SIG_DFL) sigaction(kSignals[i], &ending, nullptr);
+    }
+  }
+  ~GroupEndsWithTheValidator() {
+    for (size_t i = 0; i < kSignals.size(); ++i)
+      if (before_[i].sa_handler == SIG_DFL) sigaction(kSignals[i], &before_[i], nullptr);
+    groupUnderWay = 0;
+  }
+  GroupEndsWithTheValidator(const GroupEndsWithTheValidator&) = delete;
+  GroupEndsWithTheValidator& operator=(const GroupEndsWithTheValidator&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> before_{};
+};
 
 std::string megabytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
@@ -135,6 +197,10 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
     return notStarted(std::string("no pipe: ") + std::strerror(errno));
   }
 
+  // A process the check's process leaves behind becomes the validator's
+  // child, not init's: the runner can tell one that still runs from one
+  // that has ended, and reap it.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   std::vector<std::string> words{program.path};
   words.insert(words.end(), program.leadingWords.begin(), program.leadingWords.end());
   words.insert(words.end(), {kRunOneCheck, check.name, modulePath});
@@ -165,6 +231,7 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
     close(sealPipe[1]);
     return notStarted("cannot start " + program.path + ": " + std::strerror(spawned));
   }
+  const GroupEndsWithTheValidator groupEnds(child);
   // Far below a pipe's capacity: the write does not wait for the reader.
   writeAll(sealPipe[1], seal);
   close(sealPipe[1]);
@@ -201,11 +268,13 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   }
   // Whatever is left of the process's group ends with it: a helper that
   // is still there outlived the check.
+  reapEnded(child);
   const bool outlived = ended && kill(-child, 0) == 0;
-  endGroup(child);
+  kill(-child, SIGKILL);
   if (!ended)
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+  endGroup(child);
   drain(resultPipe[0], received);
   close(resultPipe[0]);
 
