@@ -24,7 +24,7 @@ if(NOT WIN32)
     target_compile_definitions(check_tests PRIVATE STRIPEHOST_SANITIZED=1)
     # A check's process that a broken module crashes must die by the signal,
     # as it does without the sanitizer.
-    stripewash_gtest(check_tests ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")
+    stripewash_gtest(check_tests ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:detect_leaks=1")
   else()
     stripewash_gtest(check_tests)
   endif()

@@ -229,7 +229,10 @@ TEST(Info, SaysWhatHappenedToADamagedFile) {
   std::fclose(to);
   const CheckRun run = stripehost("info --module " + path, true);
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_EQ(run.output.rfind("stripehost info: " + path + ": ", 0), 0u) << run.output;
+  // After what the loader said on standard error, if anything.
+  const size_t message = run.output.rfind("stripehost info: " + path + ": ");
+  ASSERT_NE(message, std::string::npos) << run.output;
+  EXPECT_TRUE(message == 0 || run.output[message - 1] == '\n') << run.output;
   std::remove(path.c_str());
 }
 
