@@ -135,6 +135,15 @@ class BrokenModule(unittest.TestCase):
                 self.assertTrue(line.startswith(status), result.stdout)
                 self.assertIn(detail, line)
 
+    def test_a_check_past_the_memory_limit_is_ended(self):
+        if ARGS.wine_arch != "win64":
+            self.skipTest("a 32-bit process cannot take 3 GB")
+        result = check(broken("takes_3gb_in_create"), "--timeout", "30", "--only", "frames-sizes")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertTrue(lines(result.stdout)["frames-sizes"].startswith(
+            "failed    frames-sizes: the check's process went past the memory limit: expected at most 2048 MB, "
+            "came "), result.stdout)
+
     def test_a_dll_that_does_not_load_is_named_in_windows_words(self):
         # Without the DLL it imports beside it, LoadLibrary refuses it.
         with tempfile.TemporaryDirectory() as folder:
