@@ -153,8 +153,10 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(sealWriteEnd, HANDLE_FLAG_INHERIT, 0);
-  // The report's own output is not the check's to write into.
-  SetHandleInformation(GetStdHandle(STD_OUTPUT_HANDLE), HANDLE_FLAG_INHERIT, 0);
+  // The report's own output is not the check's to write into (unless it is
+  // standard error's handle too, which the check writes to).
+  if (GetStdHandle(STD_OUTPUT_HANDLE) != GetStdHandle(STD_ERROR_HANDLE))
+    SetHandleInformation(GetStdHandle(STD_OUTPUT_HANDLE), HANDLE_FLAG_INHERIT, 0);
 
   std::string commandLine = commandLineWord(program.path);
   for (const std::string& word : program.leadingWords) commandLine += " " + commandLineWord(word);
