@@ -6,10 +6,10 @@
 // ends the whole group, and watches the process's memory.
 #include "check_runner.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -79,20 +79,17 @@ void drain(int fd, std::string& received) {
     if (n > 0) received.append(buffer, static_cast<size_t>(n));
 }
 
-// Reaps what has ended of the group: the validator is the reaper of what
-// the check's process leaves behind (see runIsolated).
-void reapEnded(pid_t group) {
-  while (waitpid(-group, nullptr, WNOHANG) > 0) {
-  }
-}
-
 // Kills every process of the group and waits, a second at most, until
-// none is left, so that nothing of the check outlives its report.
+// none is left, so that nothing of the check outlives its report; reaps
+// them meanwhile, the validator being the reaper of what the check's
+// process leaves behind (see runIsolated). Safe in a signal handler.
 void endGroup(pid_t group) {
   kill(-group, SIGKILL);
+  const timespec aMillisecond{0, 1000000};
   for (int waited = 0; waited < 1000 && kill(-group, 0) == 0; ++waited) {
-    reapEnded(group);
-    usleep(1000);
+    while (waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
+    nanosleep(&aMillisecond, nullptr);
   }
 }
 
@@ -103,16 +100,7 @@ void endGroup(pid_t group) {
 volatile sig_atomic_t groupUnderWay = 0;
 
 void endTheGroupUnderWay(int signal) {
-  if (groupUnderWay > 0) {
-    const pid_t group = static_cast<pid_t>(groupUnderWay);
-    kill(-group, SIGKILL);
-    // Until the group is gone, a second at most.
-    const timespec aMillisecond{0, 1000000};
-    for (int waited = 0; waited < 1000 && kill(-group, 0) == 0; ++waited) {
-      waitpid(-group, nullptr, WNOHANG);  // the check's process, which is ours to reap
-      nanosleep(&aMillisecond, nullptr);
-    }
-  }
+  if (groupUnderWay > 0) endGroup(static_cast<pid_t>(groupUnderWay));
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigaction(signal, &byDefault, nullptr);
@@ -182,7 +170,6 @@ std::string newResultSeal() {
   }
   return sealOf(random, sizeof random);
 }
-
 
 CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds,
                         uint64_t memoryLimitBytes, const CheckProgram& program) {
@@ -266,14 +253,19 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
       }
     }
   }
-  // Whatever is left of the process's group ends with it: a helper that
-  // is still there outlived the check.
-  reapEnded(child);
-  const bool outlived = ended && kill(-child, 0) == 0;
-  kill(-child, SIGKILL);
-  if (!ended)
+  // Whatever is left of the process's group ends with it. Once the process
+  // has ended and been reaped, what else of the group has ended is reaped
+  // too: a process still there outlived the check.
+  bool outlived = false;
+  if (ended) {
+    while (waitpid(-child, nullptr, WNOHANG) > 0) {
+    }
+    outlived = kill(-child, 0) == 0;
+  } else {
+    kill(-child, SIGKILL);
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+  }
   endGroup(child);
   drain(resultPipe[0], received);
   close(resultPipe[0]);
