@@ -41,7 +41,7 @@ if(WIN32 AND STRIPEHOST_NATIVE)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
   set(windows_broken wrong_sync_word second_export hangs_on_thin_band crashes_on_destroy_null imports_a_helper_dll
       destroy_frees_nothing stored_boost_divided prints_on_stdout crashes_in_the_panel forges_the_verdict
-      takes_3gb_in_create)
+      takes_3gb_in_create forks_on_load)
   foreach(broken IN LISTS windows_broken)
     stripewash_broken_module(${broken})
     list(APPEND windows_broken_targets broken_${broken})

@@ -120,6 +120,8 @@ class BrokenModule(unittest.TestCase):
          "'boost35': the column {180, 180} filtered afterwards: expected {182, 243}, came {182, 242}"),
         ("prints_on_stdout", "promises-silent-standard-output", "failed ",
          'standard output after process: expected nothing, came "filtering a 9x13 frame'),
+        # A helper process the module starts is ended with the check's job, and named.
+        ("forks_on_load", "file-loads-now", "failed ", "the module started a process that outlived the check"),
         # What the module writes into every handle is never taken for the check's word.
         ("forges_the_verdict", "file-loads-now", "failed ",
          "the check's result channel carried bytes that are not the check's: expected only the check's own "
