@@ -4,7 +4,9 @@ if(NOT WIN32)
   set(broken_modules wrong_sync_word second_export swapped_load_save reads_past_last_row hangs_on_thin_band
       crashes_on_destroy_null plain_arithmetic stored_darkness_divided shown_darkness_factored stored_boost_divided
       destroy_frees_nothing slow_renderer prints_on_stdout sixteen_bit_rows halves_by_shift ignores_lost_controls
-      crashes_on_wide_frames accepts_only_one crashes_in_the_panel leaves_save_empty)
+      crashes_on_wide_frames accepts_only_one crashes_in_the_panel leaves_save_empty forges_the_verdict
+      forks_on_load forks_in_create takes_3gb_in_create draws_no_bands_past_16_bits logs_on_descriptor_3
+      crashes_on_load servers_without_end servers_wild_pointer describes_itself_at_length forks_and_hangs_on_load)
   foreach(broken IN LISTS broken_modules)
     stripewash_broken_module(${broken})
     list(APPEND broken_targets broken_${broken})
@@ -22,7 +24,7 @@ if(NOT WIN32)
     target_compile_definitions(check_tests PRIVATE STRIPEHOST_SANITIZED=1)
     # A check's process that a broken module crashes must die by the signal,
     # as it does without the sanitizer.
-    stripewash_gtest(check_tests ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:detect_leaks=1")
+    stripewash_gtest(check_tests ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:detect_leaks=1")
   else()
     stripewash_gtest(check_tests)
   endif()
@@ -38,7 +40,8 @@ if(WIN32 AND STRIPEHOST_NATIVE)
   set_target_properties(broken_helper_dll PROPERTIES PREFIX "" OUTPUT_NAME helper
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/broken_modules)
   set(windows_broken wrong_sync_word second_export hangs_on_thin_band crashes_on_destroy_null imports_a_helper_dll
-      destroy_frees_nothing stored_boost_divided prints_on_stdout crashes_in_the_panel)
+      destroy_frees_nothing stored_boost_divided prints_on_stdout crashes_in_the_panel forges_the_verdict
+      takes_3gb_in_create forks_on_load)
   foreach(broken IN LISTS windows_broken)
     stripewash_broken_module(${broken})
     list(APPEND windows_broken_targets broken_${broken})

@@ -134,13 +134,121 @@ INSTANTIATE_TEST_SUITE_P(
                    "activating the ImageFilterHandler server with version 2: expected all eight slots filled, came "
                    "an empty save slot"},
         BrokenCase{"leaves_save_empty", "activation-fills-eight-slots", "activation-fills-eight-slots", "failed ",
-                   "slot 5 (save): expected an operation, came null"}),
+                   "slot 5 (save): expected an operation, came null"},
+        // Bands that end at row 65,535 while every row is still written:
+        // only the pixels show it.
+        BrokenCase{"draws_no_bands_past_16_bits", "promises-past-16-bits", "promises-past-16-bits", "failed ",
+                   "a 1x70000 frame of 100s with \"4 0 1 0.75 0\": red of column 0, row 65536: expected 75, came 100"},
+        // What the module's own code writes into the result's channel is
+        // never taken for the check's word, forged or careless.
+        BrokenCase{"forges_the_verdict", "file-loads-now", "file-loads-now", "failed ",
+                   "the check's result channel carried bytes that are not the check's: expected only the check's "
+                   "own messages, sealed with a secret of this run, on the check's descriptor 3, came \"1:00:0:0:0:\""},
+        BrokenCase{"logs_on_descriptor_3", "frames-sizes", "frames-sizes", "failed ",
+                   "the check's result channel carried bytes that are not the check's during a 0x0 frame with the "
+                   "default settings: expected only the check's own messages, sealed with a secret of this run, on the "
+                   "check's descriptor 3, came \"filtering a 0x0 frame\\x0a\""},
+        // A helper process the module starts is ended with the check and
+        // named, whether it starts as the module loads or in create.
+        BrokenCase{"forks_on_load", "file-loads-now", "file-loads-now", "failed ",
+                   "the module started a process that outlived the check"},
+        BrokenCase{"forks_in_create", "frames-sizes", "frames-sizes", "failed ",
+                   "the module started a process that outlived the check"},
+        BrokenCase{"takes_3gb_in_create", "frames-sizes", "frames-sizes", "failed ",
+                   "the check's process went past the memory limit: expected at most 2048 MB, came ", 30}),
     [](const testing::TestParamInfo<BrokenCase>& test) {
       std::string name = std::string(test.param.module) + "_" + test.param.check;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;
     });
+
+// stripehost info loads the module in a process of its own, as a check
+// does: a module that crashes while it is read is named with what happened,
+// and info ends with 1, not by the signal.
+struct InfoCase {
+  const char* module;
+  const char* detail;  // what the message says after the module's path
+};
+
+class InfoOnAHostileModule : public testing::TestWithParam<InfoCase> {};
+
+TEST_P(InfoOnAHostileModule, SaysWhatHappened) {
+  const InfoCase& c = GetParam();
+  const CheckRun run = stripehost("info --module " + broken(c.module), true);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  // After the lines gathered before it, if any.
+  const std::string message = "stripehost info: " + broken(c.module) + ": " + c.detail + "\n";
+  ASSERT_GE(run.output.size(), message.size()) << run.output;
+  EXPECT_EQ(run.output.substr(run.output.size() - message.size()), message) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Info, InfoOnAHostileModule,
+    testing::Values(
+        InfoCase{"crashes_on_load", "the module killed the host with signal 11 (SIGSEGV, Segmentation fault) (during "
+                                    "loading the module and activating its filter)"},
+        InfoCase{"servers_without_end",
+                 "the module killed the host with signal 11 (SIGSEGV, Segmentation fault) (during listing the servers)"},
+        InfoCase{"servers_wild_pointer", "the module killed the host with signal 11 (SIGSEGV, Segmentation fault) "
+                                         "(during loading the module and activating its filter)"},
+        InfoCase{"forges_the_verdict",
+                 "the check's result channel carried bytes that are not the check's during loading the module and "
+                 "activating its filter: expected only the check's own messages, sealed with a secret of this run, on "
+                 "the check's descriptor 3, came \"1:00:0:0:0:\" (hint: a module writes only to files it opened itself "
+                 "or to standard error; whatever else is on the check's descriptor 3 is not taken as the check's "
+                 "result)"}),
+    [](const testing::TestParamInfo<InfoCase>& test) { return std::string(test.param.module); });
+
+// As JSON, one object still: what was not gathered null, and what happened.
+TEST(Info, AsJsonSaysWhatHappened) {
+  const std::string module = broken("servers_without_end");
+  const CheckRun run = stripehost("info --json --module " + module);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_EQ(run.output.rfind("{\"module\": \"" + module + "\"", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("\"record\": null"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\"problem\": \"" + module +
+                            ": the module killed the host with signal 11 (SIGSEGV, Segmentation fault) (during listing "
+                            "the servers)\"}\n"),
+            std::string::npos)
+      << run.output;
+}
+
+// A module's text reaches the terminal cut short and with every control
+// byte escaped, in check and in info.
+TEST(Check, ModuleTextIsCutAndEscaped) {
+  const std::string module = broken("describes_itself_at_length");
+  const CheckRun check = stripehost("check " + module + " --only activation-flags-and-description");
+  EXPECT_EQ(check.exitCode, 1) << check.output.substr(0, 2000);
+  const CheckRun info = stripehost("info --module " + module);
+  EXPECT_EQ(info.exitCode, 0) << info.output.substr(0, 2000);
+  for (const CheckRun* run : {&check, &info}) {
+    EXPECT_EQ(run->output.find('\x1b'), std::string::npos) << run->output.substr(0, 2000);
+    EXPECT_LT(run->output.size(), 4000u) << run->output.substr(0, 2000);
+    EXPECT_NE(run->output.find("\\x1b[2J\\x1b]0;\\x1b[2J"), std::string::npos) << run->output.substr(0, 2000);
+    EXPECT_NE(run->output.find("\"... (1000000 bytes)"), std::string::npos) << run->output.substr(0, 2000);
+  }
+}
+
+// A file cut short maps pages past its end: the loader dies reading them.
+TEST(Info, SaysWhatHappenedToADamagedFile) {
+  const std::string path = testing::TempDir() + "cut_short.p";
+  std::FILE* from = std::fopen(OUR_MODULE_PATH, "rb");
+  std::FILE* to = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(from != nullptr && to != nullptr);
+  std::vector<char> bytes(6000);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), from), bytes.size());
+  std::fwrite(bytes.data(), 1, bytes.size(), to);
+  std::fclose(from);
+  std::fclose(to);
+  const CheckRun run = stripehost("info --module " + path, true);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  // After what the loader said on standard error, if anything.
+  const size_t message = run.output.rfind("stripehost info: " + path + ": ");
+  ASSERT_NE(message, std::string::npos) << run.output;
+  EXPECT_TRUE(message == 0 || run.output[message - 1] == '\n') << run.output;
+  std::remove(path.c_str());
+}
 
 // A leak check that cannot measure the process's memory (under valgrind,
 // whose own leak check covers the run) says so as a warning: the run still
@@ -168,6 +276,46 @@ TEST(Check, GoesOnAfterACrashAndAHang) {
   CheckRun hung = stripehost("check " + broken("hangs_on_thin_band") +
                               " --timeout 1 --only frames-unusable-settings,instance-many");
   EXPECT_EQ(hung.lines["instance-many"].rfind("passed ", 0), 0u) << hung.output;
+}
+
+// A helper the module starts ends with the check: nothing of the run is
+// left running, and the report is there once the check's process ended.
+TEST(Check, EndsEveryProcessTheModuleStarted) {
+  for (const char* module : {"forks_on_load", "forks_in_create"}) {
+    const CheckRun run = stripehost("check " + broken(module) + " --timeout 2 --only file-loads-now,frames-sizes");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    // The bracket keeps pgrep from finding its own shell.
+    const CheckRun left =
+        stripehost("--version >/dev/null; pgrep -f 'run-one-check.*[/]" + std::string(module) + "' || echo none", true);
+    EXPECT_EQ(left.output, "none\n") << module;
+  }
+}
+
+// The check's process group is not the validator's, so the terminal's
+// signals do not reach it: when one ends the validator, the group under way
+// ends first.
+TEST(Check, AnInterruptedRunLeavesNothingRunning) {
+  const std::string processes = "pgrep -f 'run-one-check.*[/]forks_and_hangs_on_load'";
+  const std::string script = std::string(STRIPEHOST_PATH) + " check " + broken("forks_and_hangs_on_load") +
+                             " --only file-loads-now --timeout 60 >/dev/null 2>&1 & run=$!; "
+                             "until [ $(" + processes + " | wc -l) -ge 2 ]; do sleep 0.01; done; "
+                             "kill -TERM $run; wait $run; echo ended $?; " + processes + " || echo none";
+  FILE* pipe = popen(script.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  EXPECT_EQ(output, "ended 143\nnone\n");
+}
+
+// The limit is the run's: a larger one lets the same module pass.
+TEST(Check, TheMemoryLimitIsAnOption) {
+  const CheckRun run = stripehost("check " + broken("takes_3gb_in_create") +
+                                  " --only frames-sizes --timeout 30 --memory-limit 8GB");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(stripehost("check --memory-limit 0").exitCode, 2);
 }
 
 TEST(Check, FaultsOfOneModuleLeaveTheOtherChecksPassing) {
@@ -201,7 +349,8 @@ TEST(Check, JsonCarriesTheSameResults) {
 }
 
 // A file that begins as a Windows image does is read as one: its faults
-// are named before any checker or wine is looked for.
+// are named before any checker or wine is looked for, in the report a
+// damaged ELF file gets, as text and as JSON, and in info's words.
 TEST(Check, NamesTheFaultOfABrokenWindowsImage) {
   const std::string path = testing::TempDir() + "broken_image.p";
   for (const std::string& bytes : {std::string("MZ"), std::string("MZ") + std::string(200, '\0')}) {
@@ -209,9 +358,18 @@ TEST(Check, NamesTheFaultOfABrokenWindowsImage) {
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    const CheckRun run = stripehost("check " + path, true);
-    EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_NE(run.output.find("stripehost check: " + path + ": no PE header"), std::string::npos) << run.output;
+    CheckRun run = stripehost("check " + path, true);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.lines["file-machine"], "failed    file-machine: reading the file's headers: expected a shared object "
+                                         "or a Windows DLL, came no PE header (hint: build the module as a shared "
+                                         "library (a DLL on Windows))") << run.output;
+    EXPECT_EQ(run.lines["file-loads-now"].rfind("skipped ", 0), 0u) << run.output;
+    const CheckRun json = stripehost("check " + path + " --json | python3 -c 'import json,sys; r=json.load(sys.stdin); "
+                                     "print(r[\"checks\"][0][\"came\"], r[\"summary\"][\"failed\"])'");
+    EXPECT_EQ(json.output, "no PE header 1\n");
+    const CheckRun info = stripehost("info --module " + path, true);
+    EXPECT_EQ(info.exitCode, 1) << info.output;
+    EXPECT_EQ(info.output, "stripehost info: " + path + ": no PE header\n");
   }
   std::remove(path.c_str());
 }

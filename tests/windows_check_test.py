@@ -130,6 +130,12 @@ class BrokenModule(unittest.TestCase):
          "'boost35': the column {180, 180} filtered afterwards: expected {182, 243}, came {182, 242}"),
         ("prints_on_stdout", "promises-silent-standard-output", "failed ",
          'standard output after process: expected nothing, came "filtering a 9x13 frame'),
+        # A helper process the module starts is ended with the check's job, and named.
+        ("forks_on_load", "file-loads-now", "failed ", "the module started a process that outlived the check"),
+        # What the module writes into every handle is never taken for the check's word.
+        ("forges_the_verdict", "file-loads-now", "failed ",
+         "the check's result channel carried bytes that are not the check's: expected only the check's own "
+         'messages, sealed with a secret of this run, on the check\'s result pipe, came "1:00:0:0:0:'),
     ]
 
     def test_each_is_reported_on_the_check_that_names_its_fault(self):
@@ -140,6 +146,32 @@ class BrokenModule(unittest.TestCase):
                 line = lines(result.stdout).get(only, "")
                 self.assertTrue(line.startswith(status), result.stdout)
                 self.assertIn(detail, line)
+
+    def test_a_check_past_the_memory_limit_is_ended(self):
+        if ARGS.wine_arch != "win64":
+            self.skipTest("a 32-bit process cannot take 3 GB")
+        result = check(broken("takes_3gb_in_create"), "--timeout", "30", "--only", "frames-sizes")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertTrue(lines(result.stdout)["frames-sizes"].startswith(
+            "failed    frames-sizes: the check's process went past the memory limit: expected at most 2048 MB, "
+            "came "), result.stdout)
+
+    def test_a_dll_that_does_not_load_is_named_in_windows_words(self):
+        # Without the DLL it imports beside it, LoadLibrary refuses it.
+        with tempfile.TemporaryDirectory() as folder:
+            alone = shutil.copy(broken("imports_a_helper_dll"), folder)
+            result = check(alone, "--only", "file-loads-now")
+            self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+            line = lines(result.stdout)["file-loads-now"]
+            self.assertTrue(line.startswith("failed    file-loads-now: opening the file with LoadLibrary: expected "
+                                            "every imported DLL and function found at load, came cannot load "), line)
+            self.assertNotIn("RTLD", line)
+
+    def test_info_says_what_became_of_a_module_that_ends_the_process(self):
+        result = stripehost("info", broken("forges_the_verdict"), "--checker", ARGS.checker)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("stripehost info: " + broken("forges_the_verdict") + ": the check's result channel carried "
+                      "bytes that are not the check's", result.stderr)
 
     def test_the_run_goes_on_after_a_crash_and_a_hang(self):
         result = check(broken("crashes_on_destroy_null"), "--timeout", "2", "--only",

@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include "module_info.h"
+
 const std::vector<Check>& checkCatalogue() {
   static const std::vector<Check> catalogue = [] {
     std::vector<Check> all;
@@ -16,5 +18,6 @@ const std::vector<Check>& checkCatalogue() {
 const Check* findCheck(const std::string& name) {
   for (const Check& check : checkCatalogue())
     if (name == check.name) return &check;
+  if (name == moduleInfoCheck().name) return &moduleInfoCheck();
   return nullptr;
 }

@@ -9,7 +9,8 @@
 
 const std::vector<Check>& checkCatalogue();
 
-// The catalogue's check of that name, or null.
+// The catalogue's check of that name, or the hidden one of stripehost
+// info; null for any other name.
 const Check* findCheck(const std::string& name);
 
 // The groups, one file each.

@@ -19,11 +19,17 @@ class CheckContext;
 // The largest ratio of the module's process to a pass-through over a
 // 3840x2160 frame that passes, unless the run says otherwise.
 inline constexpr double kDefaultSpeedLimit = 4.0;
+// What one check's process may hold: far more than any check needs.
+inline constexpr uint64_t kDefaultMemoryLimitBytes = uint64_t{2} << 30;
+
+// The time stripehost info gives the module to show what it is.
+inline constexpr double kInfoTimeLimitSeconds = 10.0;
 
 // What the command line sets for every check of a run; a check's process is
 // told it on its own command line.
 struct CheckOptions {
   double speedLimit = kDefaultSpeedLimit;
+  uint64_t memoryLimitBytes = kDefaultMemoryLimitBytes;  // per check's process
 };
 
 // A check the later ones depend on: when it does not pass, the checks after
@@ -109,7 +115,9 @@ class CheckContext {
   std::function<void(const std::string&)> caseListener_;
 };
 
-// Values as a finding shows them.
+// Values as a finding shows them: quoted, every byte visible, a text longer
+// than kLongestQuoted bytes cut there and its length said.
+inline constexpr size_t kLongestQuoted = 200;
 std::string quoted(const char* text);
 std::string quoted(const std::string& text);
 // Every byte visible: printable ASCII as is, the rest as \xNN.

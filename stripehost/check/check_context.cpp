@@ -47,7 +47,11 @@ std::string quoted(const char* text) {
   return quoted(std::string(text));
 }
 
-std::string quoted(const std::string& text) { return "\"" + visibleBytes(text.data(), text.size()) + "\""; }
+std::string quoted(const std::string& text) {
+  // A module's text can be of any length: a report line shows its start.
+  if (text.size() <= kLongestQuoted) return "\"" + visibleBytes(text.data(), text.size()) + "\"";
+  return "\"" + visibleBytes(text.data(), kLongestQuoted) + "\"... (" + std::to_string(text.size()) + " bytes)";
+}
 
 std::string visibleBytes(const char* bytes, size_t count) {
   std::string text;

@@ -27,7 +27,7 @@ std::string joined(const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> optionWords(const CheckOptions& options) {
-  return {"--speed-limit", exactText(options.speedLimit)};
+  return {"--speed-limit", exactText(options.speedLimit), "--memory-limit", std::to_string(options.memoryLimitBytes)};
 }
 
 std::vector<std::string> runWords(const CheckInvocation& invocation) {

@@ -45,7 +45,9 @@ std::string duringCase(const CheckResult& result) {
   return result.lastCase.empty() ? std::string() : " (during " + result.lastCase + ")";
 }
 
-std::string finding(const CheckResult& result) {
+}  // namespace
+
+std::string findingOf(const CheckResult& result) {
   switch (result.status) {
     case CheckResult::Failed: {
       std::string text = result.what;
@@ -67,6 +69,8 @@ std::string finding(const CheckResult& result) {
   for (const std::string& note : result.notes) text += (text.empty() ? "" : "; ") + note;
   return text;
 }
+
+namespace {
 
 std::string json(const std::string& text) { return jsonString(text); }
 
@@ -96,7 +100,7 @@ void RunSummary::add(const CheckResult& result) {
 }
 
 void printResultLine(std::FILE* to, const Check& check, const CheckResult& result) {
-  const std::string detail = finding(result);
+  const std::string detail = findingOf(result);
   std::fprintf(to, "%-9s %s%s%s\n", statusName(result.status), check.name, detail.empty() ? "" : ": ", detail.c_str());
   std::fflush(to);
 }

@@ -14,6 +14,9 @@ struct RunSummary {
   bool clean() const { return failed == 0 && crashed == 0 && timedOut == 0; }
 };
 
+// What became of a check, in words: the finding, or the notes of a pass.
+std::string findingOf(const CheckResult& result);
+
 // One line for the check, with the finding or the notes on it.
 void printResultLine(std::FILE* to, const Check& check, const CheckResult& result);
 void printSummaryLine(std::FILE* to, const RunSummary& summary);

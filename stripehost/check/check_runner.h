@@ -4,6 +4,7 @@
 // the same runner works on Linux and on Windows).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,15 @@ struct CheckProgram {
 };
 
 // Starts the program's one-check mode on modulePath and waits for its
-// result; the process is killed once timeLimitSeconds (times the check's
-// scale) have passed.
+// result; the process and every process it started are ended once
+// timeLimitSeconds (times the check's scale) have passed, or once it holds
+// more than memoryLimitBytes (0: no limit), and at its end.
 CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds,
-                        const CheckProgram& program);
+                        uint64_t memoryLimitBytes, const CheckProgram& program);
 
-// The one-check mode: runs the named check here with the run's options and
-// writes its result to standard output, where runIsolated reads it;
-// whatever the module prints goes to standard error. Ends the process.
+// The one-check mode: reads the result's seal from standard input, runs the
+// named check here with the run's options and writes its sealed result to
+// standard output, where runIsolated reads it; whatever the module prints
+// goes to standard error. Ends the process.
 [[noreturn]] void runOneCheckHere(const std::string& checkName, const std::string& modulePath,
                                   const CheckOptions& options);

@@ -1,13 +1,19 @@
 // The check's process on Windows: the program started again with
-// CreateProcess, its result read from a pipe on its standard output. A
-// crash ends the process with the exception's code instead of a debugger.
+// CreateProcess in a job object of its own, its result read from a pipe on
+// its standard output and sealed with a secret it reads from standard input
+// before the module is loaded. A crash ends the process with the
+// exception's code instead of a debugger. The job ends every process the
+// module started with the check, and the runner watches its memory.
 #include "check_runner.h"
 
 #include <windows.h>
+#include <bcrypt.h>
 #include <fcntl.h>
 #include <io.h>
+#include <psapi.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "catalogue.h"
@@ -52,19 +58,70 @@ std::string commandLineWord(const std::string& word) {
 // both top bits set; a process that ends by one has crashed.
 bool isExceptionCode(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u; }
 
-// Every check's process is in this job, which ends them all when the
-// checker ends, so an interrupted run leaves no hung check behind.
-HANDLE checkJob() {
-  static const HANDLE job = [] {
-    const HANDLE created = CreateJobObjectA(nullptr, nullptr);
-    if (created != nullptr) {
-      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-      SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+// A job for one check's process and every process it starts: closing its
+// handle ends them all, also when the checker itself ends, so an
+// interrupted run leaves no hung check behind. Where the system keeps it,
+// the job's committed memory is capped at memoryLimitBytes too.
+HANDLE newCheckJob(uint64_t memoryLimitBytes) {
+  const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (memoryLimitBytes != 0) {
+      limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY;
+      limits.JobMemoryLimit = static_cast<SIZE_T>(
+          memoryLimitBytes < static_cast<uint64_t>(SIZE_MAX) ? memoryLimitBytes : static_cast<uint64_t>(SIZE_MAX));
     }
-    return created;
-  }();
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
   return job;
+}
+
+// The processes of the job still running.
+DWORD activeProcesses(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  if (job == nullptr ||
+      !QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr))
+    return 0;
+  return accounting.ActiveProcesses;
+}
+
+// The memory a running process holds: its working set, as a resident
+// figure is on Linux.
+uint64_t heldMemory(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+}
+
+std::string megabytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+void writeAll(HANDLE to, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    if (!WriteFile(to, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote, nullptr) || wrote == 0)
+      break;
+    done += wrote;
+  }
+}
+
+// The seal, read before anything of the module runs; standard input then
+// leads nowhere.
+std::string readSeal() {
+  std::string seal(kResultSealLength, '\0');
+  DWORD got = 0, total = 0;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  while (total < seal.size() && ReadFile(input, seal.data() + total, static_cast<DWORD>(seal.size() - total), &got,
+                                         nullptr) &&
+         got > 0)
+    total += got;
+  seal.resize(total);
+  // The C runtime's descriptor 0 owns the pipe's handle: reopening it
+  // closes that handle once.
+  if (std::freopen("NUL", "rb", stdin) != nullptr)
+    SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin))));
+  return seal;
 }
 
 LONG WINAPI endWithExceptionCode(EXCEPTION_POINTERS* exception) {
@@ -74,13 +131,32 @@ LONG WINAPI endWithExceptionCode(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
+std::string newResultSeal() {
+  unsigned char random[kResultSealLength / 2];
+  if (BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) return "";
+  return sealOf(random, sizeof random);
+}
+
 CheckResult runIsolated(const Check& check, const std::string& modulePath, double timeLimitSeconds,
-                        const CheckProgram& program) {
+                        uint64_t memoryLimitBytes, const CheckProgram& program) {
   const double limit = timeLimitSeconds * check.timeScale;
+  const std::string seal = newResultSeal();
+  if (seal.empty()) return notStarted("no random seal for the result", GetLastError());
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  HANDLE readEnd = nullptr, writeEnd = nullptr, sealReadEnd = nullptr, sealWriteEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16)) return notStarted("no pipe", GetLastError());
+  if (!CreatePipe(&sealReadEnd, &sealWriteEnd, &inheritable, 1 << 12)) {
+    const DWORD error = GetLastError();
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return notStarted("no pipe", error);
+  }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(sealWriteEnd, HANDLE_FLAG_INHERIT, 0);
+  // The report's own output is not the check's to write into (unless it is
+  // standard error's handle too, which the check writes to).
+  if (GetStdHandle(STD_OUTPUT_HANDLE) != GetStdHandle(STD_ERROR_HANDLE))
+    SetHandleInformation(GetStdHandle(STD_OUTPUT_HANDLE), HANDLE_FLAG_INHERIT, 0);
 
   std::string commandLine = commandLineWord(program.path);
   for (const std::string& word : program.leadingWords) commandLine += " " + commandLineWord(word);
@@ -90,7 +166,7 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = sealReadEnd;
   startup.hStdOutput = writeEnd;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
@@ -100,16 +176,23 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
                                       CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
   const DWORD creationError = created ? 0 : GetLastError();
   CloseHandle(writeEnd);
+  CloseHandle(sealReadEnd);
   if (!created) {
     CloseHandle(readEnd);
+    CloseHandle(sealWriteEnd);
     return notStarted("cannot start " + program.path, creationError);
   }
-  if (checkJob() != nullptr) AssignProcessToJobObject(checkJob(), process.hProcess);
+  const HANDLE job = newCheckJob(memoryLimitBytes);
+  if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
+  // Far below the pipe's capacity: the write does not wait for the reader.
+  writeAll(sealWriteEnd, seal);
+  CloseHandle(sealWriteEnd);
 
   std::string received;
   bool timedOut = false, ended = false;
+  uint64_t overMemory = 0;
   for (;;) {
     DWORD available = 0;
     while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
@@ -126,14 +209,28 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
       timedOut = true;
       break;
     }
+    if (memoryLimitBytes != 0) {
+      const uint64_t held = heldMemory(process.hProcess);
+      if (held > memoryLimitBytes) {
+        overMemory = held;
+        break;
+      }
+    }
     const DWORD wait = static_cast<DWORD>(left * 1000 < 20 ? left * 1000 + 1 : 20);
     // Once the process has ended, one more pass reads what is left.
     if (WaitForSingleObject(process.hProcess, wait) == WAIT_OBJECT_0) ended = true;
   }
   CloseHandle(readEnd);
-  if (timedOut) {
+  if (!ended) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  // Whatever is left of the job ends with the check: a process still in
+  // it outlived the check.
+  const bool outlived = ended && activeProcesses(job) > 0;
+  if (job != nullptr) {
+    TerminateJobObject(job, 1);
+    CloseHandle(job);
   }
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
@@ -143,11 +240,19 @@ CheckResult runIsolated(const Check& check, const std::string& modulePath, doubl
   if (timedOut) {
     ending.status = CheckResult::TimedOut;
     ending.timeLimitSeconds = limit;
-  } else if (isExceptionCode(exitCode)) {
+  } else if (overMemory == 0 && isExceptionCode(exitCode)) {
     ending.status = CheckResult::Crashed;
     ending.exception = exitCode;
   }
-  return resultOfCheckProcess(ending, received, std::to_string(exitCode));
+  CheckResult result =
+      resultOfCheckProcess(ending, received, seal, "the check's result pipe", std::to_string(exitCode));
+  if (overMemory != 0) {
+    result = ending;
+    result.lastCase = readMessages(received, seal).lastCase;
+    wentPastTheMemoryLimit(result, megabytes(memoryLimitBytes), megabytes(overMemory) + " in its working set");
+  }
+  if (outlived) startedAProcessThatOutlivedTheCheck(result, "a process of the check's job still running");
+  return result;
 }
 
 void runOneCheckHere(const std::string& checkName, const std::string& modulePath, const CheckOptions& options) {
@@ -155,6 +260,7 @@ void runOneCheckHere(const std::string& checkName, const std::string& modulePath
   // debugger, and the runner tells it from an ending.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(endWithExceptionCode);
+  const std::string seal = readSeal();
   const Check* check = findCheck(checkName);
   if (check == nullptr) {
     std::fprintf(stderr, "no check named '%s'\n", checkName.c_str());
@@ -169,19 +275,10 @@ void runOneCheckHere(const std::string& checkName, const std::string& modulePath
   SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
   std::fflush(stdout);
   _dup2(_fileno(stderr), _fileno(stdout));
-  auto send = [resultHandle](const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      DWORD wrote = 0;
-      if (!WriteFile(resultHandle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote, nullptr) ||
-          wrote == 0)
-        break;
-      done += wrote;
-    }
-  };
-  const CheckResult result =
-      runCheckInThisProcess(*check, modulePath, options, [&send](const std::string& name) { send(encodeCase(name)); });
-  send(encodeResult(result));
+  const CheckResult result = runCheckInThisProcess(
+      *check, modulePath, options,
+      [resultHandle, &seal](const std::string& name) { writeAll(resultHandle, encodeCase(name, seal)); });
+  writeAll(resultHandle, encodeResult(result, seal));
   CloseHandle(resultHandle);
   // No destructors, no atexit handlers, no detach of the module: the
   // result is out.

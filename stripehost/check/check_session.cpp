@@ -61,7 +61,7 @@ int runCheckSession(const CheckRequest& request, const std::vector<const Check*>
   auto passes = [&](const Check& gate) {
     const auto known = gatePassed.find(&gate);
     if (known != gatePassed.end()) return known->second;
-    const CheckResult result = runIsolated(gate, request.modulePath, request.timeLimitSeconds, program);
+    const CheckResult result = runIsolated(gate, request.modulePath, request.timeLimitSeconds, request.options.memoryLimitBytes, program);
     if (!passedOrWarned(result)) report(gate, result);
     return gatePassed[&gate] = passedOrWarned(result);
   };
@@ -82,7 +82,8 @@ int runCheckSession(const CheckRequest& request, const std::vector<const Check*>
       report(*check, skipped);
       continue;
     }
-    const CheckResult result = runIsolated(*check, request.modulePath, request.timeLimitSeconds, program);
+    const CheckResult result = runIsolated(*check, request.modulePath, request.timeLimitSeconds, request.options.memoryLimitBytes,
+                                           program);
     if (check->gate != Gate::None) gatePassed[check] = passedOrWarned(result);
     report(*check, result);
   }

@@ -1,10 +1,11 @@
 // stripehost-check: the validator built for Windows, so that stripehost can
 // check a DLL where a Windows host would load it (under wine on Linux).
 // stripehost runs it and passes its output on; its words are few and plain:
-//   stripehost-check [--json] [--timeout SECONDS] [--speed-limit RATIO] [--only NAME[,NAME...]]...
-//                    [--shown-as NAME] MODULE
+//   stripehost-check [--json] [--timeout SECONDS] [--speed-limit RATIO] [--memory-limit BYTES]
+//                    [--only NAME[,NAME...]]... [--shown-as NAME] MODULE
 //   stripehost-check info [--json] [--shown-as NAME] MODULE
 //   stripehost-check --list [--json]
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,8 @@
 #include "check_front_end.h"
 #include "module_info.h"
 
+#include <stripehost/process/program_path.h>
+
 namespace {
 
 constexpr const char* kName = "stripehost-check";
@@ -20,8 +23,8 @@ constexpr const char* kName = "stripehost-check";
 int usage(const std::string& problem) {
   std::fprintf(stderr,
                "%s: %s\n"
-               "usage: %s [--json] [--timeout SECONDS] [--speed-limit RATIO] [--only NAME[,NAME...]]...\n"
-               "          [--shown-as NAME] MODULE\n"
+               "usage: %s [--json] [--timeout SECONDS] [--speed-limit RATIO] [--memory-limit BYTES]\n"
+               "          [--only NAME[,NAME...]]... [--shown-as NAME] MODULE\n"
                "       %s info [--json] [--shown-as NAME] MODULE\n"
                "       %s --list [--json]\n",
                kName, problem.c_str(), kName, kName, kName);
@@ -45,6 +48,13 @@ bool positiveNumber(const std::string& text, double& value) {
   return !text.empty() && *end == '\0' && value > 0;
 }
 
+// A whole number of bytes, at least one megabyte.
+bool byteCount(const std::string& text, uint64_t& value) {
+  char* end = nullptr;
+  value = std::strtoull(text.c_str(), &end, 10);
+  return !text.empty() && text[0] >= '0' && text[0] <= '9' && *end == '\0' && value >= (uint64_t{1} << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +76,9 @@ int main(int argc, char** argv) {
     } else if (word == "--speed-limit" && hasValue) {
       if (!positiveNumber(words[++i], request.options.speedLimit))
         return usage("--speed-limit takes a positive number");
+    } else if (word == "--memory-limit" && hasValue) {
+      if (!byteCount(words[++i], request.options.memoryLimitBytes))
+        return usage("--memory-limit takes a whole number of bytes, at least 1048576");
     } else if (word == kRunOneCheck && i + 2 < words.size()) {
       // The check's own process: told the run's options first.
       invocation.oneCheck = words[i + 1];
@@ -84,8 +97,8 @@ int main(int argc, char** argv) {
     }
   }
   if (invocation.oneCheck.empty() && !invocation.list && request.modulePath.empty()) return usage("no module named");
-  if (info)
+  if (info && invocation.oneCheck.empty())
     return printModuleInfo(request.modulePath, request.shownPath.empty() ? request.modulePath : request.shownPath,
-                           "stripehost info", request.json);
+                           "stripehost info", request.json, CheckProgram{runningProgramPath(), {"info"}});
   return runChecker(invocation, {});
 }

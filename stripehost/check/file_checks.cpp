@@ -8,6 +8,17 @@
 
 namespace {
 
+// How this system's loader opens the file, and what it must find.
+#if defined(_WIN32)
+const char kOpening[] = "opening the file with LoadLibrary";
+const char kBoundAtLoad[] = "every imported DLL and function found at load";
+const char kLoadHint[] = "a module is a DLL for this machine that imports only DLLs every Windows has";
+#else
+const char kOpening[] = "opening the file with RTLD_NOW";
+const char kBoundAtLoad[] = "every symbol bound at load";
+const char kLoadHint[] = "a module is a shared library built for this machine";
+#endif
+
 // ERROR_MOD_NOT_FOUND: the file is there, a DLL it imports is not.
 constexpr const char* kWindowsDependencyMissing = "(Windows error 126)";
 
@@ -17,14 +28,14 @@ const char* loadFailureHint(const std::string& error) {
   if (error.find(kWindowsDependencyMissing) != std::string::npos)
     return "a DLL the module imports was not found: import only DLLs that are part of Windows "
            "(see file-imports-system-only)";
-  return "a module is a shared library built for this machine";
+  return kLoadHint;
 }
 
 void loadsWithEverySymbolBound(CheckContext& context) {
   ModuleLibrary library;
   std::string error;
   if (!library.open(context.modulePath(), error))
-    failCheck("opening the file with RTLD_NOW", "every symbol bound at load", error, loadFailureHint(error));
+    failCheck(kOpening, kBoundAtLoad, error, loadFailureHint(error));
 }
 
 // What every check past the file's own needs: the host finds the record and

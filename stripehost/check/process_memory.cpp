@@ -1,13 +1,5 @@
 #include "process_memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define STRIPEHOST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STRIPEHOST_ASAN 1
-#endif
-#endif
-
 #if defined(STRIPEHOST_ASAN)
 #include <cstddef>
 // The AddressSanitizer runtime's count of heap bytes in use.

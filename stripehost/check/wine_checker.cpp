@@ -68,14 +68,11 @@ std::string windowsPath(const std::string& path) {
 
 }  // namespace
 
-int runWindowsChecker(const char* command, const std::string& modulePath, const std::string& checkerPath,
-                      const std::vector<std::string>& checkerWords) {
+std::optional<int> runWindowsChecker(const char* command, const std::string& modulePath,
+                                     const std::string& checkerPath, const std::vector<std::string>& checkerWords) {
   PeFile pe;
   std::string error;
-  if (!readPeFile(modulePath, pe, error)) {
-    std::fprintf(stderr, "stripehost %s: %s: %s\n", command, modulePath.c_str(), error.c_str());
-    return 2;
-  }
+  if (!readPeFile(modulePath, pe, error)) return std::nullopt;
   const std::string what = modulePath + " is a Windows DLL (" + describePeFile(pe) + ")";
   const WindowsMachine* machine = nullptr;
   for (const WindowsMachine& known : kMachines)

@@ -2,6 +2,8 @@
 // in a process of its own, and reports one line per check. A Windows DLL is
 // checked by the Windows build of the checker under wine, in the same form.
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 #include <stripehost/check/check_front_end.h>
@@ -34,6 +36,17 @@ int runCheck(const CommandArgs& args, InterruptService&) {
   app.add_option("--speed-limit", request.options.speedLimit,
                  "the largest ratio of the module's process to a pass-through over a 3840x2160 frame that passes")
       ->transform(realNumberIn(0.001, 1000000));
+  app.add_option("--memory-limit", request.options.memoryLimitBytes,
+                 "memory each check's process may hold, e.g. 2GB; a process that holds more is ended")
+      ->default_str("2GB")
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::Validator(
+          [](std::string& bytes) {
+            return std::strtoull(bytes.c_str(), nullptr, 10) >= (uint64_t{1} << 20)
+                       ? std::string()
+                       : std::string("a memory limit below 1MB leaves no room for the check");
+          },
+          "at least 1MB"));
   app.add_option("--checker", checkerPath,
                  "the Windows checker for a DLL (default: stripehost-check-win32.exe or -win64.exe beside stripehost)");
   // The check's own process: stripehost check --run-one-check NAME MODULE.

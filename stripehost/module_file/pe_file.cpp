@@ -1,5 +1,6 @@
 #include "pe_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -29,34 +30,49 @@ class Image {
   };
   void addSection(Section section) { sections_.push_back(section); }
 
-  // File offset of a virtual address, or false when no section holds it.
-  bool offsetOf(uint32_t rva, uint64_t& offset) const {
+  // File offset of the size bytes at a virtual address, or false unless
+  // one section's data in the file holds them all: what lies past a
+  // section's data is another section's, or nothing the loader maps there.
+  bool offsetOf(uint32_t rva, uint64_t& offset, uint64_t size = 1) const {
+    uint64_t available = 0;
+    return dataAt(rva, offset, available) && size <= available;
+  }
+
+  bool text(uint32_t rva, std::string& value) const {
+    uint64_t offset = 0, available = 0;
+    if (!dataAt(rva, offset, available)) return false;
+    value.clear();
+    for (uint64_t at = offset; at < offset + available && value.size() < 4096; ++at) {
+      if (bytes_[static_cast<size_t>(at)] == 0) return true;
+      value += static_cast<char>(bytes_[static_cast<size_t>(at)]);
+    }
+    return false;
+  }
+
+ private:
+  // The file offset of a virtual address and how many bytes of its
+  // section's data, within the file, follow it.
+  bool dataAt(uint32_t rva, uint64_t& offset, uint64_t& available) const {
     for (const Section& section : sections_) {
       const uint32_t span = section.virtualSize > section.fileSize ? section.virtualSize : section.fileSize;
       if (rva >= section.address && rva - section.address < span) {
-        if (rva - section.address >= section.fileSize) return false;
-        offset = uint64_t{section.fileOffset} + (rva - section.address);
+        const uint32_t into = rva - section.address;
+        if (into >= section.fileSize) return false;
+        offset = uint64_t{section.fileOffset} + into;
+        if (offset >= bytes_.size()) return false;
+        available = std::min<uint64_t>(section.fileSize - into, bytes_.size() - offset);
         return true;
       }
     }
     return false;
   }
 
-  bool text(uint32_t rva, std::string& value) const {
-    uint64_t offset = 0;
-    if (!offsetOf(rva, offset) || offset >= bytes_.size()) return false;
-    value.clear();
-    for (size_t at = static_cast<size_t>(offset); at < bytes_.size() && value.size() < 4096; ++at) {
-      if (bytes_[at] == 0) return true;
-      value += static_cast<char>(bytes_[at]);
-    }
-    return false;
-  }
-
- private:
   std::vector<unsigned char> bytes_;
   std::vector<Section> sections_;
 };
+
+// The fixed parts of the tables read.
+constexpr uint64_t kExportDirectorySize = 40, kImportDescriptorSize = 20;
 
 constexpr uint32_t kExportDirectory = 0, kImportDirectory = 1, kResourceDirectory = 2, kTlsDirectory = 9;
 
@@ -110,12 +126,13 @@ std::string readFileVersion(const Image& image, uint32_t rva) {
 bool readExports(const Image& image, uint32_t rva, PeFile& pe, std::string& error) {
   uint64_t at = 0;
   uint32_t functionCount = 0, nameCount = 0, namesRva = 0;
-  if (!image.offsetOf(rva, at) || !image.read(at + 20, functionCount) || !image.read(at + 24, nameCount) ||
+  if (!image.offsetOf(rva, at, kExportDirectorySize) || !image.read(at + 20, functionCount) || !image.read(at + 24, nameCount) ||
       !image.read(at + 32, namesRva))
-    return error = "export directory outside the file", false;
+    return error = "export directory outside its section's data in the file", false;
   if (nameCount > 65536 || functionCount > 65536) return error = "export table too large", false;
   uint64_t names = 0;
-  if (nameCount > 0 && !image.offsetOf(namesRva, names)) return error = "export names outside the file", false;
+  if (nameCount > 0 && !image.offsetOf(namesRva, names, 4ull * nameCount))
+    return error = "export names outside their section's data in the file", false;
   for (uint32_t i = 0; i < nameCount; ++i) {
     uint32_t nameRva = 0;
     std::string name;
@@ -129,7 +146,7 @@ bool readExports(const Image& image, uint32_t rva, PeFile& pe, std::string& erro
 
 bool readImports(const Image& image, uint32_t rva, PeFile& pe, std::string& error) {
   uint64_t at = 0;
-  if (!image.offsetOf(rva, at)) return error = "import directory outside the file", false;
+  if (!image.offsetOf(rva, at, kImportDescriptorSize)) return error = "import directory outside the file", false;
   // One 20-byte descriptor per DLL, ended by an all-zero one.
   for (int i = 0; i < 4096; ++i, at += 20) {
     uint32_t lookup = 0, nameRva = 0, thunks = 0;

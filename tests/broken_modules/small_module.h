@@ -8,6 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if defined(CREATE_STARTS_A_HELPER) || defined(LOGS_ON_DESCRIPTOR_3)
+#include <unistd.h>
+#endif
+
 #include <abi/host_services.h>
 #include <abi/panel_service.h>
 
@@ -28,6 +32,10 @@
 #endif
 #ifndef REFUSES_THIN_BANDS
 #define REFUSES_THIN_BANDS 1
+#endif
+/* The last row a band is drawn on. */
+#ifndef LAST_BANDED_ROW
+#define LAST_BANDED_ROW INT32_MAX
 #endif
 /* The row a pixel is stored in, as the counter holds it. */
 #ifndef ROW_INDEX
@@ -87,6 +95,17 @@ typedef struct {
 } Settings;
 
 static void* create(void) {
+#ifdef CREATE_STARTS_A_HELPER
+  static int started = 0;
+  if (!started++ && fork() == 0) {
+    sleep(30);
+    _exit(0);
+  }
+#endif
+#ifdef CREATE_TAKES_BYTES
+  char* taken = malloc(CREATE_TAKES_BYTES);
+  if (taken != NULL) memset(taken, 1, CREATE_TAKES_BYTES);
+#endif
   Settings* s = malloc(sizeof *s);
   if (s != NULL) *s = (Settings){4, 3, 1, 0.75, 0.0};
   return s;
@@ -142,6 +161,9 @@ static void process(void* instance, const Access* a) {
 #ifdef CRASHES_ON_WIDE_FRAMES
   if (a->width > 65535) *(volatile int32_t*)NULL = 0;
 #endif
+#ifdef LOGS_ON_DESCRIPTOR_3
+  dprintf(3, "filtering a %dx%d frame\n", a->width, a->height);
+#endif
 #ifdef PRINTS_ON_STDOUT
   printf("filtering a %dx%d frame\n", a->width, a->height);
 #endif
@@ -154,14 +176,24 @@ static void process(void* instance, const Access* a) {
       storeRow(a, y++, 1.0, s->boost);
       continue;
     }
-    for (int32_t done = 0; done < s->thickness && (!BAND_STOPS_AT_LAST_ROW || y < a->height); ++done)
-      storeRow(a, y++, s->dark, s->boost);
+    for (int32_t done = 0; done < s->thickness && (!BAND_STOPS_AT_LAST_ROW || y < a->height); ++done, ++y)
+      storeRow(a, y, y < LAST_BANDED_ROW + 1ll ? s->dark : 1.0, s->boost);
   }
 }
 
 static int32_t flags(void) { return 0; }
 
+#ifdef LONG_DESCRIPTION
+/* A million bytes, terminal controls among them. */
+static const char* description(void) {
+  static char text[1000001];
+  if (text[0] == 0)
+    for (int i = 0; i < 1000000; i += 8) memcpy(text + i, "\x1b[2J\x1b]0;", 8);
+  return text;
+}
+#else
 static const char* description(void) { return "Qel Stripewash"; }
+#endif
 
 static int32_t activateFilter(int32_t version, void* lookup, void* local, void* data) {
   (void)lookup, (void)data;
@@ -250,6 +282,16 @@ static int32_t startup(void) { return 4; }
 
 static void shutdown(void) {}
 
+/* The entry that ends the server list: all null, unless a fault puts
+ * another there. */
+#ifndef SERVER_LIST_END
+#define SERVER_LIST_END {NULL, NULL, NULL}
+#endif
+/* Where the record says the server list is. */
+#ifndef SERVER_LIST
+#define SERVER_LIST servers
+#endif
+
 static const struct {
   const char* className;
   const char* serverName;
@@ -257,7 +299,7 @@ static const struct {
 } servers[] = {
     {"ImageFilterHandler", "Qel_Stripewash", (void*)activateFilter},
     {"ImageFilterInterface", "Qel_Stripewash", (void*)activatePanel},
-    {NULL, NULL, NULL},
+    SERVER_LIST_END,
 };
 
 EXPORTED const struct {
@@ -265,4 +307,4 @@ EXPORTED const struct {
   void* startup;
   void* shutdown;
   const void* servers;
-} _mod_descrip = {SYNC_WORD, 2, 0x300, (void*)startup, (void*)shutdown, servers};
+} _mod_descrip = {SYNC_WORD, 2, 0x300, (void*)startup, (void*)shutdown, SERVER_LIST};
