@@ -8,7 +8,6 @@ import signal
 import struct
 import subprocess
 import sys
-import threading
 import time
 import unittest
 import zlib
@@ -16,6 +15,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import folder_case  # noqa: E402
 import png_tool  # noqa: E402
+import started  # noqa: E402
 
 STRIPEHOST = None
 ODD_MODULES = []
@@ -29,17 +29,6 @@ def run(*args, cwd=None):
                           timeout=120)
 
 
-def watchdog_read(process, seconds):
-    """The process's standard error to its end; a process still running
-    after seconds is killed, so a hang fails the case instead of the run."""
-    timer = threading.Timer(seconds, process.kill)
-    timer.start()
-    try:
-        return process.stderr.read().decode()
-    finally:
-        timer.cancel()
-
-
 class Folder(folder_case.Folder):
     def fixture(self, name, data):
         with open(self.path(name), "wb") as file:
@@ -48,6 +37,39 @@ class Folder(folder_case.Folder):
 
     def assertOnlyFiles(self, folder, names):
         self.assertEqual(sorted(os.listdir(folder)), sorted(names))
+
+
+class StartedProcesses(unittest.TestCase):
+    """A case that fails before it stops what it started leaves nothing
+    running: started.start() ends the process and its children."""
+
+    def test_a_case_failing_early_ends_what_it_started(self):
+        pids = []
+
+        class FailsEarly(unittest.TestCase):
+            def test_it(self):
+                shell = started.start(self, ["sh", "-c", "sleep 300 & echo $!; wait"], stdout=subprocess.PIPE,
+                                      text=True)
+                pids.extend([shell.pid, int(shell.stdout.readline())])
+                self.fail("before it ended what it started")
+
+        with open(os.devnull, "w") as quiet:
+            outcome = unittest.TextTestRunner(stream=quiet).run(FailsEarly("test_it"))
+        self.assertEqual(len(outcome.failures), 1)
+        for pid in pids:
+            deadline = time.monotonic() + 10
+            while alive(pid):
+                self.assertLess(time.monotonic(), deadline, f"process {pid} still runs")
+                time.sleep(0.01)
+
+
+def alive(pid):
+    """Running, not a zombie waiting to be reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            return file.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 class Demo(Folder):
@@ -377,15 +399,13 @@ class RenderRefusals(Folder):
         for limit, refused in cases:
             with self.subTest(limit=limit, need=need):
                 out = self.path(f"out{limit}")
-                render = subprocess.Popen([STRIPEHOST, "render", *sources, "-o", out, "-j", "4", "--no-sync",
-                                           "--max-memory", f"{limit}MB"],
-                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-                self.addCleanup(render.kill)  # a no-op once it has ended
-                errors = watchdog_read(render, 60)
-                _, status, usage = os.wait4(render.pid, 0)
-                self.assertEqual(os.waitstatus_to_exitcode(status), refused, errors)
+                # A hang is killed at the time limit and fails the case.
+                status, errors, peak = started.run_measured(
+                    self, [STRIPEHOST, "render", *sources, "-o", out, "-j", "4", "--no-sync", "--max-memory",
+                           f"{limit}MB"], seconds=60)
+                self.assertEqual(status, refused, errors)
                 self.assertEqual(errors.count(f"needs about {need} MB, more than the limit of {limit} MB"), refused)
-                self.assertLess(usage.ru_maxrss >> 10, limit, "peak memory in MB, the whole process")
+                self.assertLess(peak >> 20, limit, "peak memory in MB, the whole process")
                 if not refused:
                     self.assertOnlyFiles(out, names)
 
@@ -517,8 +537,8 @@ class Interrupted(Folder):
             frame = file.read()
         inputs = [self.fixture(f"f{i}.png", frame) for i in range(8)]
         out = self.path("out")
-        render = subprocess.Popen([STRIPEHOST, "render", *inputs, "-o", out, "-j", "2", "--compression-level", "9"],
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        render = started.start(self, [STRIPEHOST, "render", *inputs, "-o", out, "-j", "2", "--compression-level", "9"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 60
         while not any(name.startswith(".") for name in (os.listdir(out) if os.path.isdir(out) else [])):
             self.assertLess(time.monotonic(), deadline, "no output was ever being written")
