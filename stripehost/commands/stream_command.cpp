@@ -38,8 +38,8 @@ std::string parseSize(const std::string& text, FrameSize& size) {
   const auto side = [](const std::string& digits, uint64_t& value) {
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
     value = 0;
-    for (const char digit : digits) value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(digit - '0'),
-                                                              kDefaultMaxPixels + 1);
+    for (const char digit : digits)
+      value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(digit - '0'), kDefaultMaxPixels + 1);
     return value > 0;
   };
   uint64_t width = 0, height = 0;
