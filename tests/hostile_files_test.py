@@ -21,6 +21,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "stripehost"))
 import png_tool  # noqa: E402
+import started  # noqa: E402
 
 STRIPEHOST = None
 
@@ -159,27 +160,19 @@ class HostileInputs(Folder):
 
     def test_files_claiming_more_than_they_hold_take_little_memory(self):
         inputs = [self.fixture(f"claim{i}.png", CLAIMS_A_GIGABYTE) for i in range(8)]
-        render = subprocess.Popen([STRIPEHOST, "render", *inputs, "-o", self.path("out"), "-j", "8"],
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        errors = render.stderr.read().decode()
-        _, status, usage = os.wait4(render.pid, 0)
-        render.returncode = os.waitstatus_to_exitcode(status)
-        self.assertEqual(render.returncode, 8, errors)
+        status, errors, peak = started.run_measured(
+            self, [STRIPEHOST, "render", *inputs, "-o", self.path("out"), "-j", "8"])
+        self.assertEqual(status, 8, errors)
         self.assertEqual(errors.count("pixels it claims"), 8, errors)
-        self.assertLess(usage.ru_maxrss * 1024, 384 << 20)  # the whole process, all workers
+        self.assertLess(peak, 384 << 20)  # the whole process, all workers
 
     def test_a_few_kilobytes_claiming_16000_by_16000_take_little_memory(self):
         claim = padded_claim(16000, 16000, 4000)
         source = self.fixture("claims.png", claim)
-        render = subprocess.Popen([STRIPEHOST, "render", source, "-o", self.path("out.png")],
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self.addCleanup(render.kill)  # a no-op once it has ended
-        errors = render.stderr.read().decode()
-        _, status, usage = os.wait4(render.pid, 0)
-        render.returncode = os.waitstatus_to_exitcode(status)
-        self.assertEqual(render.returncode, 1, errors)
-        self.assertIn(f"its 4000 bytes cannot hold the 16000 x 16000 pixels it claims", errors)
-        self.assertLess(usage.ru_maxrss * 1024, 128 << 20)  # the frame's planes alone would be 768 MB
+        status, errors, peak = started.run_measured(self, [STRIPEHOST, "render", source, "-o", self.path("out.png")])
+        self.assertEqual(status, 1, errors)
+        self.assertIn("its 4000 bytes cannot hold the 16000 x 16000 pixels it claims", errors)
+        self.assertLess(peak, 128 << 20)  # the frame's planes alone would be 768 MB
 
     def test_the_claim_guard_stands_at_deflates_best_ratio(self):
         """A file as short as deflate's best, 1032 to 1, can make is read;
@@ -536,9 +529,9 @@ class Interruptions(Folder):
             ending = (signal.SIGINT, signal.SIGTERM)[run_number % 2]
             with self.subTest(run=run_number, signal=ending.name):
                 out = self.path(f"out{run_number}")
-                render = subprocess.Popen([STRIPEHOST, "render", *inputs, "-o", out, "-j", "64", "--no-sync",
-                                           "--compression-level", "9"],
-                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                render = started.start(self, [STRIPEHOST, "render", *inputs, "-o", out, "-j", "64", "--no-sync",
+                                              "--compression-level", "9"],
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 deadline = time.monotonic() + 60
                 while not (os.path.isdir(out) and os.listdir(out)) and render.poll() is None:
                     self.assertLess(time.monotonic(), deadline, "nothing was ever written")

@@ -77,8 +77,9 @@ bool prepareFolder(const std::string& folder, std::string& error) {
     if (stat(folder.c_str(), &info) != 0 && errno == ELOOP)
       error = "cannot make the output folder " + folder + ": its symbolic links lead round in a loop";
     else
-      error = folder + " is not a folder: several inputs (or a shard) are written into a folder, under their own "
-                       "names; give -o a folder, new or existing";
+      error = folder +
+              " is not a folder: several inputs (or a shard) are written into a folder, under their own "
+              "names; give -o a folder, new or existing";
     return false;
   }
   error = "cannot make the output folder " + folder + ": " + std::strerror(errno);

@@ -1,13 +1,13 @@
 // stripehost info: what a host learns from the module file. A Windows DLL is
 // opened by the Windows build of the checker under wine.
-#include <cstdio>
-
 #include <stripehost/check/module_info.h>
 #include <stripehost/check/wine_checker.h>
 #include <stripehost/cli/command_line.h>
 #include <stripehost/module_file/module_file.h>
 #include <stripehost/module_file/regular_file.h>
 #include <stripehost/process/program_path.h>
+
+#include <cstdio>
 
 #include "commands.h"
 

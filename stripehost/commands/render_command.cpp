@@ -120,8 +120,7 @@ int runRender(const CommandArgs& args, InterruptService&) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
   }
-  const std::vector<RenderJob> jobs =
-      sharded ? planShard(inputs, output, shard) : planJobs(inputs, output, intoFolder);
+  const std::vector<RenderJob> jobs = sharded ? planShard(inputs, output, shard) : planJobs(inputs, output, intoFolder);
   const BatchResult result =
       renderBatch(session.api(), session.instance(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads, quiet});
 

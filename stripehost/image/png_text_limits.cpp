@@ -125,8 +125,7 @@ std::string textLimitProblem(std::FILE* file) {
         return "refused: " + measured.what + " holds more than the limit of " + mib(kMostTextBytes);
       all += measured.bytes;
       if (all > kMostAllTextBytes)
-        return "refused: its ICC profile and texts hold more than the limit of " + mib(kMostAllTextBytes) +
-               " together";
+        return "refused: its ICC profile and texts hold more than the limit of " + mib(kMostAllTextBytes) + " together";
     }
     // Past what is left of the data, and the checksum.
     if (std::fseek(file, static_cast<long>(data.left()) + 4, SEEK_CUR) != 0) break;

@@ -39,9 +39,10 @@ struct NamedKey {
 // A CSI ("ESC [") or SS3 ("ESC O") sequence's key, unmodified; null when
 // it is none of the common ones.
 const NamedKey* sequenceKey(int first, char final) {
-  static const NamedKey kByFinal[] = {{"Up", KEY_UP},     {"Down", KEY_DOWN}, {"Right", KEY_RIGHT}, {"Left", KEY_LEFT},
-                                      {"Home", KEY_HOME}, {"End", KEY_END},   {"F1", 0},            {"F2", 0},
-                                      {"F3", 0},          {"F4", 0}};
+  static const NamedKey kByFinal[] = {{"Up", KEY_UP},     {"Down", KEY_DOWN}, {"Right", KEY_RIGHT},
+                                      {"Left", KEY_LEFT}, {"Home", KEY_HOME}, {"End", KEY_END},
+                                      {"F1", 0},          {"F2", 0},          {"F3", 0},
+                                      {"F4", 0}};
   static const char kFinals[] = "ABCDHFPQRS";
   if (final != '~') {
     const char* at = std::strchr(kFinals, final);
@@ -50,11 +51,11 @@ const NamedKey* sequenceKey(int first, char final) {
   static const struct {
     int code;
     NamedKey key;
-  } kTilde[] = {{1, {"Home", KEY_HOME}},   {2, {"Insert", 0}},     {3, {"Delete", KEY_DC}}, {4, {"End", KEY_END}},
-                {5, {"PageUp", 0}},        {6, {"PageDown", 0}},   {7, {"Home", KEY_HOME}}, {8, {"End", KEY_END}},
-                {11, {"F1", 0}},           {12, {"F2", 0}},        {13, {"F3", 0}},         {14, {"F4", 0}},
-                {15, {"F5", 0}},           {17, {"F6", 0}},        {18, {"F7", 0}},         {19, {"F8", 0}},
-                {20, {"F9", 0}},           {21, {"F10", 0}},       {23, {"F11", 0}},        {24, {"F12", 0}}};
+  } kTilde[] = {{1, {"Home", KEY_HOME}}, {2, {"Insert", 0}},   {3, {"Delete", KEY_DC}}, {4, {"End", KEY_END}},
+                {5, {"PageUp", 0}},      {6, {"PageDown", 0}}, {7, {"Home", KEY_HOME}}, {8, {"End", KEY_END}},
+                {11, {"F1", 0}},         {12, {"F2", 0}},      {13, {"F3", 0}},         {14, {"F4", 0}},
+                {15, {"F5", 0}},         {17, {"F6", 0}},      {18, {"F7", 0}},         {19, {"F8", 0}},
+                {20, {"F9", 0}},         {21, {"F10", 0}},     {23, {"F11", 0}},        {24, {"F12", 0}}};
   for (const auto& entry : kTilde)
     if (entry.code == first) return &entry.key;
   return nullptr;
@@ -63,10 +64,16 @@ const NamedKey* sequenceKey(int first, char final) {
 // A control character as the key that sends it.
 std::string controlName(int byte) {
   switch (byte) {
-    case '\n': case '\r': return "Enter";
-    case '\t': return "Tab";
-    case 127: case 8: return "Backspace";
-    default: return "Ctrl-" + std::string(1, static_cast<char>((byte & 0x1f) + '@'));
+    case '\n':
+    case '\r':
+      return "Enter";
+    case '\t':
+      return "Tab";
+    case 127:
+    case 8:
+      return "Backspace";
+    default:
+      return "Ctrl-" + std::string(1, static_cast<char>((byte & 0x1f) + '@'));
   }
 }
 
@@ -106,20 +113,20 @@ std::string keyName(int key) {
     const int number = key - KEY_F(0) - 1;
     return kPrefix[number / 12] + ("F" + std::to_string(number % 12 + 1));
   }
-  static const NamedKey kKnown[] = {{"PageUp", KEY_PPAGE},      {"PageDown", KEY_NPAGE}, {"Insert", KEY_IC},
-                                    {"Delete", KEY_DC},         {"Shift-Left", KEY_SLEFT}, {"Shift-Right", KEY_SRIGHT},
-                                    {"Shift-Up", KEY_SR},       {"Shift-Down", KEY_SF},  {"Shift-Home", KEY_SHOME},
-                                    {"Shift-End", KEY_SEND},    {"Shift-Delete", KEY_SDC}, {"Home", KEY_HOME},
-                                    {"End", KEY_END},           {"Left", KEY_LEFT},      {"Right", KEY_RIGHT}};
+  static const NamedKey kKnown[] = {{"PageUp", KEY_PPAGE},   {"PageDown", KEY_NPAGE},   {"Insert", KEY_IC},
+                                    {"Delete", KEY_DC},      {"Shift-Left", KEY_SLEFT}, {"Shift-Right", KEY_SRIGHT},
+                                    {"Shift-Up", KEY_SR},    {"Shift-Down", KEY_SF},    {"Shift-Home", KEY_SHOME},
+                                    {"Shift-End", KEY_SEND}, {"Shift-Delete", KEY_SDC}, {"Home", KEY_HOME},
+                                    {"End", KEY_END},        {"Left", KEY_LEFT},        {"Right", KEY_RIGHT}};
   for (const NamedKey& known : kKnown)
     if (known.key == key) return known.name;
   const char* name = keyname(key);
   if (name == nullptr) return "key " + std::to_string(key);
   // ncurses' names for modified keys: kLFT5 is Ctrl-Left.
-  static const NamedKey kExtended[] = {{"LFT", 0}, {"RIT", 0}, {"UP", 0},  {"DN", 0},  {"HOM", 0},
-                                       {"END", 0}, {"DC", 0},  {"IC", 0},  {"NXT", 0}, {"PRV", 0}};
-  static const char* const kSpoken[] = {"Left", "Right", "Up", "Down", "Home", "End", "Delete", "Insert",
-                                        "PageDown", "PageUp"};
+  static const NamedKey kExtended[] = {{"LFT", 0}, {"RIT", 0}, {"UP", 0}, {"DN", 0},  {"HOM", 0},
+                                       {"END", 0}, {"DC", 0},  {"IC", 0}, {"NXT", 0}, {"PRV", 0}};
+  static const char* const kSpoken[] = {"Left", "Right",  "Up",     "Down",     "Home",
+                                        "End",  "Delete", "Insert", "PageDown", "PageUp"};
   for (size_t i = 0; i < std::size(kExtended); ++i) {
     const size_t length = std::strlen(kExtended[i].name);
     if (name[0] == 'k' && std::strncmp(name + 1, kExtended[i].name, length) == 0 && name[1 + length] >= '2' &&

@@ -97,9 +97,8 @@ class Screen {
     const size_t width = static_cast<size_t>(std::max(0, COLS - 1));
     for (int row = 0; row < static_cast<int>(lines.size()) && row < LINES; ++row) {
       const std::vector<std::string>& forms = lines[static_cast<size_t>(row)];
-      const auto fitting = std::find_if(forms.begin(), forms.end(), [&](const std::string& form) {
-        return form.size() <= width;
-      });
+      const auto fitting =
+          std::find_if(forms.begin(), forms.end(), [&](const std::string& form) { return form.size() <= width; });
       const std::string& shown = fitting != forms.end() ? *fitting : forms.back();
       mvaddnstr(row, 0, shown.c_str(), static_cast<int>(width));
     }

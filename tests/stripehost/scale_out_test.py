@@ -12,6 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import folder_case  # noqa: E402
 import png_tool  # noqa: E402
+import started  # noqa: E402
 
 STRIPEHOST = None
 
@@ -25,12 +26,15 @@ class ScaleOut(folder_case.Folder):
             png_tool.write(os.path.join(frames, name), 1, 4, [bytes([index * 20 + row] * 3) for row in range(4)])
         # As the README has it, with the built stripehost.
         command = f"cd {self.folder} && {STRIPEHOST} render frames/*.png -o filtered/ --shard {{}}/4"
-        result = subprocess.run(["parallel", "--will-cite", "--sshlogin", ":", "--jobs", "1", command,
-                                 ":::", "1", "2", "3", "4"], capture_output=True, text=True, timeout=300)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        rendered = [int(count) for count in re.findall(r"^rendered (\d+) of \1 frames", result.stderr, re.M)]
-        self.assertEqual(len(rendered), 4, result.stderr)
-        self.assertEqual(sum(rendered), len(names), result.stderr)
+        # Its own process group: a time-out ends the shards parallel started too.
+        shards = started.start(self, ["parallel", "--will-cite", "--sshlogin", ":", "--jobs", "1", command,
+                                      ":::", "1", "2", "3", "4"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        output, errors = shards.communicate(timeout=300)
+        self.assertEqual(shards.returncode, 0, output + errors)
+        rendered = [int(count) for count in re.findall(r"^rendered (\d+) of \1 frames", errors, re.M)]
+        self.assertEqual(len(rendered), 4, errors)
+        self.assertEqual(sum(rendered), len(names), errors)
         self.assertEqual(sorted(os.listdir(self.path("filtered"))), names)
 
 

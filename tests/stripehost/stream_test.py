@@ -12,6 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import folder_case  # noqa: E402
 import png_tool  # noqa: E402
+import started  # noqa: E402
 
 STRIPEHOST = None
 BROKEN_MODULES = {}  # by file name without .p
@@ -243,8 +244,8 @@ class Endings(Folder):
 
     def test_closed_output_ends_quietly_by_sigpipe(self):
         frame = 64 * 48 * 3
-        process = subprocess.Popen([STRIPEHOST, "stream", "--size", "64x48"], stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        process = started.start(self, [STRIPEHOST, "stream", "--size", "64x48"], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         process.stdin.write(bytes(frame) * 2)
         process.stdin.flush()
         self.assertEqual(len(process.stdout.read(frame)), frame)
@@ -267,8 +268,8 @@ class Endings(Folder):
         frame = 64 * 48 * 3
         for kind in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal.Signals(kind).name):
-                process = subprocess.Popen([STRIPEHOST, "stream", "--size", "64x48"], stdin=subprocess.PIPE,
-                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                process = started.start(self, [STRIPEHOST, "stream", "--size", "64x48"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 process.stdin.write(bytes(frame) * 2 + bytes(frame // 2))  # then it waits for the rest
                 process.stdin.flush()
                 first = process.stdout.read(2 * frame)

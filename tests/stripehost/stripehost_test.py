@@ -10,7 +10,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 import zlib
@@ -18,6 +17,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import folder_case  # noqa: E402
 import png_tool  # noqa: E402
+import started  # noqa: E402
 
 STRIPEHOST = None
 MODULE = None  # the module file beside stripehost, which it loads by default
@@ -32,37 +32,6 @@ def run(*args, cwd=None):
                           timeout=120)
 
 
-# Runs argv[2:] and writes its peak memory in KB into argv[1], exiting as it
-# did. A process's peak counts what it held before exec, so a program forked
-# straight from this test would be charged with the test's own memory: a
-# fresh interpreter, small, stands between.
-PEAK_OF = """
-import os, signal, sys
-pid = os.fork()
-if pid == 0:
-    os.execv(sys.argv[2], sys.argv[2:])
-_, status, usage = os.wait4(pid, 0)
-with open(sys.argv[1], "w") as file:
-    file.write(str(usage.ru_maxrss))
-if os.WIFSIGNALED(status):
-    signal.signal(os.WTERMSIG(status), signal.SIG_DFL)
-    os.kill(os.getpid(), os.WTERMSIG(status))
-sys.exit(os.WEXITSTATUS(status))
-"""
-
-
-def watchdog_read(process, seconds, kill=None):
-    """The process's standard error to its end; a process still running
-    after seconds is killed (by kill, when given), so a hang fails the case
-    instead of the run."""
-    timer = threading.Timer(seconds, kill or process.kill)
-    timer.start()
-    try:
-        return process.stderr.read().decode()
-    finally:
-        timer.cancel()
-
-
 class Folder(folder_case.Folder):
     def fixture(self, name, data):
         with open(self.path(name), "wb") as file:
@@ -71,6 +40,39 @@ class Folder(folder_case.Folder):
 
     def assertOnlyFiles(self, folder, names):
         self.assertEqual(sorted(os.listdir(folder)), sorted(names))
+
+
+class StartedProcesses(unittest.TestCase):
+    """A case that fails before it stops what it started leaves nothing
+    running: started.start() ends the process and its children."""
+
+    def test_a_case_failing_early_ends_what_it_started(self):
+        pids = []
+
+        class FailsEarly(unittest.TestCase):
+            def test_it(self):
+                shell = started.start(self, ["sh", "-c", "sleep 300 & echo $!; wait"], stdout=subprocess.PIPE,
+                                      text=True)
+                pids.extend([shell.pid, int(shell.stdout.readline())])
+                self.fail("before it ended what it started")
+
+        with open(os.devnull, "w") as quiet:
+            outcome = unittest.TextTestRunner(stream=quiet).run(FailsEarly("test_it"))
+        self.assertEqual(len(outcome.failures), 1)
+        for pid in pids:
+            deadline = time.monotonic() + 10
+            while alive(pid):
+                self.assertLess(time.monotonic(), deadline, f"process {pid} still runs")
+                time.sleep(0.01)
+
+
+def alive(pid):
+    """Running, not a zombie waiting to be reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            return file.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 class Demo(Folder):
@@ -412,24 +414,13 @@ class RenderRefusals(Folder):
         for limit, refused in cases:
             with self.subTest(limit=limit, need=need):
                 out = self.path(f"out{limit}")
-                peak_file = self.path(f"peak{limit}")
-                render = subprocess.Popen([sys.executable, "-c", PEAK_OF, peak_file, STRIPEHOST, "render", *sources,
-                                           "-o", out, "-j", "4", "--no-sync", "--max-memory", f"{limit}MB"],
-                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                          start_new_session=True)
-
-                def end_both(group=render.pid):  # the interpreter and the render it started
-                    try:
-                        os.killpg(group, signal.SIGKILL)
-                    except ProcessLookupError:
-                        pass
-                self.addCleanup(end_both)
-                errors = watchdog_read(render, 60, end_both)
-                self.assertEqual(render.wait(), refused, errors)
+                # A hang is killed at the time limit and fails the case.
+                status, errors, peak = started.run_measured(
+                    self, [STRIPEHOST, "render", *sources, "-o", out, "-j", "4", "--no-sync", "--max-memory",
+                           f"{limit}MB"], seconds=60)
+                self.assertEqual(status, refused, errors)
                 self.assertEqual(errors.count(f"needs about {need} MB, more than the limit of {limit} MB"), refused)
-                with open(peak_file) as file:
-                    peak_mb = int(file.read()) >> 10
-                self.assertLess(peak_mb, limit, "peak memory in MB, the whole process")
+                self.assertLess(peak >> 20, limit, "peak memory in MB, the whole process")
                 if not refused:
                     self.assertOnlyFiles(out, names)
 
@@ -561,8 +552,8 @@ class Interrupted(Folder):
             frame = file.read()
         inputs = [self.fixture(f"f{i}.png", frame) for i in range(8)]
         out = self.path("out")
-        render = subprocess.Popen([STRIPEHOST, "render", *inputs, "-o", out, "-j", "2", "--compression-level", "9"],
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        render = started.start(self, [STRIPEHOST, "render", *inputs, "-o", out, "-j", "2", "--compression-level", "9"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 60
         while not any(name.startswith(".") for name in (os.listdir(out) if os.path.isdir(out) else [])):
             self.assertLess(time.monotonic(), deadline, "no output was ever being written")

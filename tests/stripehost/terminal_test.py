@@ -21,12 +21,12 @@ STRIPEHOST = None
 class Terminal(unittest.TestCase):
     def setUp(self):
         self._folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self._folder.cleanup)
         self.settings = os.path.join(self._folder.name, "scene.settings")
         self.socket = f"stripehost-test-{os.getpid()}-{self.id().rsplit('.', 1)[-1]}"
-
-    def tearDown(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-        self._folder.cleanup()
+        # Before the folder goes, however the case ended: the server and
+        # everything in its terminals.
+        self.addCleanup(subprocess.run, ["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True, check=True).stdout
