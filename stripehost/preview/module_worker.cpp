@@ -9,10 +9,12 @@
 #include <facts/module_facts.h>
 #include <hostkit/frame_filter.h>
 #include <hostkit/scripted_panel.h>
+#include <stripehost/image/atomic_file.h>
 #include <stripehost/image/demo_frame.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/image/settings_file.h>
 #include <stripehost/session/module_session.h>
+#include <stripehost/session/settings_description.h>
 #include <stripehost/text/json_text.h>
 
 namespace {
@@ -63,6 +65,11 @@ struct ModuleWorker::Session {
   ModuleSession module{"preview", presenter};
   std::optional<size_t> decodedIndex;
   PlanarImage decoded;
+  std::vector<PngChunk> decodedChunks;  // what Export keeps of the input, as render does
+  // What a page opens with: the settings file as loaded, or as last saved.
+  // Each page then sends its own values with every request, so pages do
+  // not share the instance's last values.
+  std::string openingControls;
 
   explicit Session(const PreviewSetup& s) : setup(s) {}
 
@@ -73,8 +80,12 @@ struct ModuleWorker::Session {
       case SettingsFileRead::Missing: break;
       case SettingsFileRead::Failed: error = setup.settingsPath + ": " + error; return false;
     }
-    std::string controls;
-    return shownControls(controls, error) && frame(0, error) != nullptr;
+    // Found now, not when Save is pressed after the tuning is done.
+    if (AtomicFile probe(setup.settingsPath); probe.open(error) == nullptr) {
+      error = setup.settingsPath + ": cannot be saved: " + error;
+      return false;
+    }
+    return shownControls(openingControls, error) && frame(0, error) != nullptr;
   }
 
   PanelOutcome activate(ScriptedPanel& panel, std::string& error) {
@@ -97,12 +108,17 @@ struct ModuleWorker::Session {
       }
       std::string choices = "[";
       for (const std::string& choice : control->choices) choices += (choices.size() > 1 ? "," : "") + jsonString(choice);
+      // value is exact, for the page to send back while the field is not
+      // edited; shown is what the field shows.
       const std::string value =
           control->real ? panelRealText(control->realValue) : std::to_string(control->intValue);
+      const std::string shown =
+          control->real ? panelFieldText(control->realValue) : std::to_string(control->intValue);
       if (json.size() > 1) json += ",";
       json += "{\"key\":" + jsonString(key.key) + ",\"label\":" + jsonString(control->label) +
               ",\"kind\":" + jsonString(control->real ? "real" : control->choices.empty() ? "whole" : "choice") +
-              ",\"choices\":" + choices + "],\"value\":" + jsonString(value) + "}";
+              ",\"choices\":" + choices + "],\"value\":" + jsonString(value) + ",\"shown\":" + jsonString(shown) +
+              "}";
     }
     json += "]";
     return true;
@@ -111,16 +127,18 @@ struct ModuleWorker::Session {
   const PlanarImage* frame(size_t index, std::string& error) {
     if (decodedIndex == index) return &decoded;
     const PreviewFrame& source = setup.frames.at(index);
+    decodedChunks.clear();
     if (source.path.empty()) {
       decoded = demoFrame();
     } else {
       DecodedPng png;
-      if (!readPng(source.path, kMostPreviewPixels, png, error)) {
+      if (!readPng(source.path, kMostPreviewPixels, png, error, "the most the preview shows, an 8K frame")) {
         error = source.path + ": " + error;
         decodedIndex.reset();
         return nullptr;
       }
       decoded = std::move(png.image);
+      decodedChunks = std::move(png.kept);
     }
     decodedIndex = index;
     return &decoded;
@@ -143,8 +161,9 @@ struct ModuleWorker::Session {
     return {};
   }
 
-  RenderAnswer render(size_t index, const PageValues& values) {
-    RenderAnswer answer;
+  // The page's values answered into the module's panel, whose rules and
+  // messages apply; false with why when it did not take them.
+  bool enter(const PageValues& values, std::string& messages, std::string& error) {
     ScriptedPanel panel;
     panel.set(kPanelLabels[kThicknessControl], values.thickness)
         .set(kPanelLabels[kStepsControl], values.steps)
@@ -153,45 +172,56 @@ struct ModuleWorker::Session {
         .set(kPanelLabels[kBoostControl], values.boost)
         .accept();
     const size_t heard = module.messages().messages().size();
-    if (activate(panel, answer.error) != PanelOutcome::Accepted) {
-      if (answer.error.empty()) answer.error = "the options panel was not accepted";
-      return answer;
+    if (activate(panel, error) != PanelOutcome::Accepted) {
+      if (error.empty()) error = "the options panel was not accepted";
+      return false;
     }
-    answer.messagesJson = messagesJson(module.messages().messages(), heard);
+    messages = messagesJson(module.messages().messages(), heard);
     if (!panel.problems().empty()) {
-      answer.error = "the options panel did not take every value: " + panel.problems().front();
-      return answer;
+      error = "the options panel did not take every value: " + panel.problems().front();
+      return false;
     }
+    return true;
+  }
+
+  RenderAnswer render(size_t index, const PageValues& values) {
+    RenderAnswer answer;
+    if (!enter(values, answer.messagesJson, answer.error)) return answer;
     PlanarImage output;
     if (!shownControls(answer.controlsJson, answer.error) || !filtered(index, output, answer.error)) return answer;
+    answer.noBands = whyNoBands(module.savedSettings().bytes());
     answer.picture = opaqueRgba(output);
     answer.kind = RenderAnswer::Drawn;
     return answer;
   }
 
-  WriteAnswer save() {
+  WriteAnswer save(const PageValues& values) {
     WriteAnswer answer{false, {}, setup.settingsPath};
     answer.message = inputAt(setup.settingsPath);
     if (!answer.message.empty()) return answer;
+    std::string messages, error;
+    if (!enter(values, messages, answer.message)) return answer;
     const SceneRecord saved = module.savedSettings();
-    std::string error;
     if (!writeSettingsFile(setup.settingsPath, saved.bytes(), error)) {
       answer.message = setup.settingsPath + ": " + error;
       return answer;
     }
     answer.written = true;
     answer.message = "saved " + setup.settingsPath + ": \"" + saved.text() + "\"";
+    std::string controls;
+    if (shownControls(controls, error)) openingControls = controls;  // a page opened now starts from the file
     return answer;
   }
 
-  WriteAnswer exportFrame(size_t index) {
+  WriteAnswer exportFrame(size_t index, const PageValues& values) {
     const std::string& path = setup.frames.at(index).exportPath;
     WriteAnswer answer{false, {}, path};
     answer.message = inputAt(path);
     if (!answer.message.empty()) return answer;
     PlanarImage output;
-    std::string error;
-    if (!filtered(index, output, error) || !writePng(path, output, 1, error)) {
+    std::string messages, error;
+    if (!enter(values, messages, answer.message)) return answer;
+    if (!filtered(index, output, error) || !writePng(path, output, decodedChunks, {1, 1}, error)) {
       answer.message = error.rfind(path, 0) == 0 ? error : path + ": " + error;
       return answer;
     }
@@ -298,15 +328,14 @@ std::string ModuleWorker::stateJson() {
   std::promise<std::string> promise;
   std::future<std::string> answer = promise.get_future();
   submit({[this, &promise] {
-            std::string controls, error;
-            if (!session_->shownControls(controls, error)) controls = "[]";
+            const std::string& controls = session_->openingControls;
             std::string frames = "[";
             for (const PreviewFrame& frame : setup_.frames) {
               if (frames.size() > 1) frames += ",";
               frames += "{\"name\":" + jsonString(frame.name) + ",\"export\":" + jsonString(frame.exportPath) + "}";
             }
             promise.set_value("{\"frames\":" + frames + "],\"settings\":" + jsonString(setup_.settingsPath) +
-                              ",\"controls\":" + controls + ",\"error\":" + jsonString(error) + "}");
+                              ",\"controls\":" + controls + "}");
           },
           [&promise](const std::string& why) { promise.set_value("{\"error\":" + jsonString(why) + "}"); }, false});
   return answer.get();
@@ -342,18 +371,18 @@ RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values) {
   return answer.get();
 }
 
-WriteAnswer ModuleWorker::saveSettings() {
+WriteAnswer ModuleWorker::saveSettings(const PageValues& values) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
-  submit({[&] { promise.set_value(session_->save()); },
+  submit({[&] { promise.set_value(session_->save(values)); },
           [&](const std::string& why) { promise.set_value({false, why, {}}); }, false});
   return answer.get();
 }
 
-WriteAnswer ModuleWorker::exportFrame(size_t frame) {
+WriteAnswer ModuleWorker::exportFrame(size_t frame, const PageValues& values) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
-  submit({[&] { promise.set_value(session_->exportFrame(frame)); },
+  submit({[&] { promise.set_value(session_->exportFrame(frame, values)); },
           [&](const std::string& why) { promise.set_value({false, why, {}}); }, false});
   return answer.get();
 }

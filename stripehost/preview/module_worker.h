@@ -45,6 +45,7 @@ struct RenderAnswer {
   PagePicture picture;
   std::string controlsJson;  // the values the module's panel now shows
   std::string messagesJson;  // what the module said while taking the values
+  std::string noBands;       // why the values draw no bands, or empty
   std::string error;
 };
 
@@ -66,12 +67,15 @@ class ModuleWorker {
   bool start(PreviewSetup setup, std::string& error);
   void stop();
 
-  // The page's first view: frames, controls as shown, the files it writes.
+  // A new page's first view: frames, the controls as the settings file
+  // holds them, the files it writes.
   std::string stateJson();
   bool before(size_t frame, PagePicture& picture, std::string& error);
   RenderAnswer render(size_t frame, const PageValues& values);
-  WriteAnswer saveSettings();
-  WriteAnswer exportFrame(size_t frame);
+  // Each writes what the page that asked shows: its values go through the
+  // panel first.
+  WriteAnswer saveSettings(const PageValues& values);
+  WriteAnswer exportFrame(size_t frame, const PageValues& values);
 
  private:
   struct Job {

@@ -8,6 +8,26 @@
   const address = (path, params) => path + '?' + new URLSearchParams({ token, ...params });
   const byId = (id) => document.getElementById(id);
 
+  // Every answer of the API as {picture} or {answer}; a server that is gone,
+  // or one that answers in another form, as an answer with a plain error.
+  const gone = 'stripehost preview does not answer: it has ended. Start it again and open the address it prints.';
+  async function ask(path, params, init) {
+    let response;
+    try {
+      response = await fetch(address(path, params), init);
+    } catch (failure) {
+      return { answer: { error: gone } };
+    }
+    try {
+      if (response.headers.get('Content-Type') === 'application/octet-stream')
+        return { picture: await readPicture(response) };
+      const answer = await response.json();
+      return { answer: typeof answer === 'object' && answer ? answer : { error: 'stripehost answered ' + response.status } };
+    } catch (failure) {
+      return { answer: { error: `stripehost answered ${response.status} in a form this page does not read` } };
+    }
+  }
+
   const view = byId('view');
   const stage = byId('stage');
   const divider = byId('divider');
@@ -185,10 +205,21 @@
     markStatus();
   });
 
+  // What the page shows, as it is sent: a field the person edited sends its
+  // text, any other the module's exact value (the field shows it rounded).
   function currentValues() {
     const values = {};
-    for (const control of page.controls) values[control.key] = control.field.value.trim();
+    for (const control of page.controls)
+      values[control.key] = control.edited ? control.field.value.trim() : control.exact;
     return values;
+  }
+  // Kept for this tab only, so a reload shows its own values again.
+  const remembered = 'stripehost-preview-values-' + token;
+  function remember() {
+    const kept = {};
+    for (const control of page.controls)
+      kept[control.key] = { exact: control.exact, text: control.field.value, edited: control.edited };
+    try { sessionStorage.setItem(remembered, JSON.stringify(kept)); } catch (failure) { /* storage off: not kept */ }
   }
 
   function requestRender() {
@@ -203,21 +234,11 @@
     inFlight = true;
     page.requests += 1;
     markStatus('drawing');
-    let outcome = null;
-    try {
-      const response = await fetch(address('/api/render', { frame: job.frame }), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-        body: new URLSearchParams(job.values),
-      });
-      if (response.headers.get('Content-Type') === 'application/octet-stream') {
-        outcome = { picture: await readPicture(response) };
-      } else {
-        outcome = { answer: await response.json() };
-      }
-    } catch (failure) {
-      outcome = { answer: { error: 'stripehost does not answer: ' + failure.message } };
-    }
+    const outcome = await ask('/api/render', { frame: job.frame }, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams(job.values),
+    });
     inFlight = false;
     if (waiting) {
       sendRender();  // something newer is wanted: this one is not drawn
@@ -237,7 +258,10 @@
       const latency = performance.now() - job.changedAt;
       status.dataset.latency = latency.toFixed(1);
       showControls(picture.info.controls);
-      showMessages(moduleMessages(picture.info.messages));
+      remember();
+      const notes = picture.info.noBands
+        ? [{ kind: 'note', text: 'these settings draw no bands: ' + picture.info.noBands }] : [];
+      showMessages([...moduleMessages(picture.info.messages), ...notes]);
       markStatus('drawn ' + latency.toFixed(0) + ' ms after the change');
       return;
     }
@@ -252,22 +276,35 @@
     markStatus('failed');
   }
 
-  // The values the module's panel shows. A field being typed in keeps its
-  // text while it means the same number (so "0." can become "0.5").
+  // The values the module's panel shows. The text of the field being typed
+  // in is never rewritten under the cursor: it takes the module's value when
+  // the person leaves it.
+  let lastShown = [];
   function showControls(shown) {
+    lastShown = shown;
     for (const value of shown) {
       const control = page.controls.find((c) => c.key === value.key);
       if (!control) continue;
-      const field = control.field;
-      if (field === document.activeElement && field.tagName === 'INPUT' && Number(field.value) === Number(value.value))
-        continue;
-      field.value = value.value;
+      if (control.field === document.activeElement && control.field.tagName === 'INPUT') continue;
+      control.exact = value.value;
+      control.edited = false;
+      control.field.value = value.shown;
     }
   }
+  function leave(control) {
+    if (inFlight || waiting || control.field.getAttribute('aria-invalid') === 'true') return;
+    const value = lastShown.find((v) => v.key === control.key);
+    if (!value) return;
+    control.exact = value.value;
+    control.edited = false;
+    control.field.value = value.shown;
+    remember();
+  }
 
-  function buildControls(shown) {
+  function buildControls(shown, kept) {
     controlsForm.replaceChildren();
     page.controls = shown.map((value) => {
+      const control = { key: value.key, label: value.label, kind: value.kind, exact: value.value, edited: false };
       const row = document.createElement('div');
       row.className = 'control';
       const label = document.createElement('label');
@@ -277,27 +314,43 @@
       if (value.kind === 'choice') {
         field = document.createElement('select');
         value.choices.forEach((choice, position) => field.add(new Option(choice, String(position))));
-        field.addEventListener('change', requestRender);
+        field.addEventListener('change', () => {
+          control.exact = field.value;
+          requestRender();
+        });
       } else {
         field = document.createElement('input');
         field.type = 'text';
         field.inputMode = value.kind === 'whole' ? 'numeric' : 'decimal';
         field.spellcheck = false;
-        field.addEventListener('input', requestRender);
+        field.addEventListener('input', () => {
+          control.edited = true;
+          requestRender();
+        });
+        field.addEventListener('blur', () => leave(control));
         field.addEventListener('keydown', (event) => {
           const direction = { ArrowUp: 1, ArrowDown: -1 }[event.key];
-          if (direction === undefined || !Number.isFinite(Number(field.value))) return;
-          field.value = String(Number(field.value) + direction * (event.shiftKey ? 10 : 1));
+          if (direction === undefined || field.value.trim() === '' || !Number.isFinite(Number(field.value))) return;
+          // Rounded to the field's own decimals: 0.1 + 1 shows 1.1.
+          field.value = String(Number((Number(field.value) + direction * (event.shiftKey ? 10 : 1)).toFixed(4)));
+          control.edited = true;
           event.preventDefault();
           requestRender();
         });
       }
       field.id = 'control-' + value.key;
       field.name = value.key;
-      field.value = value.value;
+      field.value = value.shown;
+      const mine = kept && kept[value.key];
+      if (mine && typeof mine.exact === 'string' && typeof mine.text === 'string') {
+        control.exact = mine.exact;
+        control.edited = Boolean(mine.edited);
+        field.value = mine.text;
+      }
+      control.field = field;
       row.append(label, field);
       controlsForm.append(row);
-      return { key: value.key, label: value.label, kind: value.kind, field };
+      return control;
     });
   }
   controlsForm.addEventListener('submit', (event) => event.preventDefault());
@@ -306,13 +359,12 @@
   async function showFrame(index) {
     page.frame = index;
     byId('export-file').textContent = page.frames[index].export;
-    const response = await fetch(address('/api/before', { frame: index }));
-    if (response.headers.get('Content-Type') !== 'application/octet-stream') {
-      const answer = await response.json();
-      showMessages([{ kind: 'error', text: answer.error }]);
+    const { picture, answer } = await ask('/api/before', { frame: index });
+    if (!picture) {
+      showMessages([{ kind: 'error', text: answer.error || 'no frame' }]);
       return;
     }
-    const { info, canvas } = await readPicture(response);
+    const { info, canvas } = picture;
     page.before = canvas;
     page.after = null;
     page.width = info.width;
@@ -323,23 +375,34 @@
   framePicker.addEventListener('change', () => showFrame(Number(framePicker.value)));
 
   // ---- keeping the result ----------------------------------------------
+  // Writes what this page shows: its values go with the request.
   async function write(path, params) {
-    await idle();  // the values on the page are the module's before anything is written
-    const response = await fetch(address(path, params), { method: 'POST' });
-    const answer = await response.json();
-    showMessages([{ kind: answer.written ? 'note' : 'error', text: answer.message }]);
+    await idle();  // the module has answered the latest change first
+    const { answer } = await ask(path, params, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams(currentValues()),
+    });
+    if (answer.refused !== undefined)
+      return showMessages([{ kind: 'refused', text: 'not written: ' + answer.refused }]);
+    showMessages([{ kind: answer.written ? 'note' : 'error', text: answer.message || answer.error || 'no answer' }]);
   }
   byId('save').addEventListener('click', () => write('/api/save', {}));
   byId('export').addEventListener('click', () => write('/api/export', { frame: page.frame }));
 
   async function start() {
-    const state = await (await fetch(address('/api/state', {}))).json();
-    if (!state.frames) return showMessages([{ kind: 'error', text: state.error || 'no state' }]);
+    const { answer: state } = await ask('/api/state', {});
+    if (!state.frames) {
+      showMessages([{ kind: 'error', text: state.error || 'no state' }]);
+      return markStatus('failed');
+    }
     page.frames = state.frames;
     byId('settings-file').textContent = state.settings;
     state.frames.forEach((frame, index) => framePicker.add(new Option(frame.name, String(index))));
     byId('frame-picker').hidden = state.frames.length < 2;
-    buildControls(state.controls);
+    let kept = null;
+    try { kept = JSON.parse(sessionStorage.getItem(remembered) || 'null'); } catch (failure) { kept = null; }
+    buildControls(state.controls, kept);
     fitCanvas();
     await showFrame(0);
   }
