@@ -94,4 +94,4 @@ function chunksOf(file) {
   return chunks;
 }
 
-module.exports = { encodeRgb, decodeRgb, chunksOf };
+module.exports = { encodeRgb, decodeRgb, chunksOf, chunk };

@@ -13,7 +13,7 @@ const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const puppeteer = require('puppeteer-core');
-const { encodeRgb, decodeRgb, chunksOf } = require('./png.js');
+const { encodeRgb, decodeRgb, chunksOf, chunk: pngChunk } = require('./png.js');
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -383,11 +383,31 @@ function unsaveableSettings() {
   assert.equal(run.stdout, '', 'no address printed');
 }
 
+// A frame above preview's own limit is refused naming that limit, not an
+// option of render's that preview does not have.
+function frameTooLarge() {
+  const folder = caseFolder('too-large');
+  const file = path.join(folder, 'huge.png');
+  // Only a header: the size is refused before any pixel is read.
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(8193, 0);
+  header.writeUInt32BE(4096, 4);
+  header[8] = 8;
+  header[9] = 2;
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', header), pngChunk('IEND', Buffer.alloc(0))]));
+  const run = spawnSync(stripehost, ['preview', file], { encoding: 'utf8', timeout: 10000 });
+  assert.equal(run.status, 1, `refused: ${run.status} ${run.stderr}`);
+  assert.match(run.stderr, /image of 8193 x 4096 pixels is above the limit of 33554432 pixels/);
+  assert.doesNotMatch(run.stderr, /--max-pixels/, 'no option preview lacks is named');
+}
+
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 // The cases of the page as a person meets it, by name: `--only NAME,...`
 // runs just those, against any stripehost.
-const personCases = { typedKeyByKey, bandlessSettings, twoPages, stalePage, exportKeepsChunks, unsaveableSettings };
+const personCases = { typedKeyByKey, bandlessSettings, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
+  frameTooLarge };
 
 async function only(names) {
   const { browser, profile } = await openBrowser();
