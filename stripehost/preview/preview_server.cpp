@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <stripehost/text/json_text.h>
+#include "guarded_server.h"
 #include "module_worker.h"
 #include "page_assets.h"
 #include "page_values.h"
@@ -105,7 +106,7 @@ struct PreviewServer::Routes {
   size_t frameCount;
   std::string token = randomToken();
   int port = 0;
-  httplib::Server server;
+  GuardedServer server;
 
   Routes(ModuleWorker& w, size_t count) : worker(w), frameCount(count) {}
 
@@ -119,8 +120,30 @@ struct PreviewServer::Routes {
     return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
   }
 
-  // Every request, before anything else is read of it.
+  // A body is taken only with its length, and only when short: one sent
+  // in chunks, or longer than any the page sends, is refused before a byte
+  // of it is read, and the connection closed with it unread.
+  static bool bodyRefused(const httplib::Request& request, httplib::Response& response) {
+    const std::string length = request.get_header_value("Content-Length");
+    if (request.has_header("Transfer-Encoding")) {
+      refuse(request, response, 411, "a request body must come with its length (Content-Length), not in chunks");
+    } else if (!length.empty() && (length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos ||
+                                   std::stoul(length) > kLongestBody)) {
+      refuse(request, response, 413, "a request body is at most " + std::to_string(kLongestBody) + " bytes");
+    } else {
+      // httplib reads the body of a POST only: any other is left unread,
+      // and must not be taken for the next request on the connection.
+      if (request.method != "POST" && !length.empty() && length != "0") GuardedServer::closeAfterAnswer(response);
+      return false;
+    }
+    GuardedServer::closeAfterAnswer(response);
+    return true;
+  }
+
+  // Every request, once its head has arrived and before its body is read.
   bool admitted(const httplib::Request& request, httplib::Response& response) const {
+    GuardedServer::headArrived();
+    if (bodyRefused(request, response)) return false;
     const std::string host = request.get_header_value("Host");
     if (!ourHost(host)) {
       refuse(request, response, 403,

@@ -9,6 +9,7 @@ const { spawn, spawnSync, execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
+const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
@@ -402,12 +403,65 @@ function frameTooLarge() {
   assert.doesNotMatch(run.stderr, /--max-pixels/, 'no option preview lacks is named');
 }
 
+// A raw connection to the server; `answer` resolves with what came back by
+// the time the server closed it, `closed` when it did.
+function rawConnection(port, firstBytes) {
+  const socket = net.connect(port, '127.0.0.1');
+  socket.on('error', () => {});
+  let received = '';
+  socket.on('data', (data) => { received += data.toString('latin1'); });
+  const closed = new Promise((resolve) => socket.on('close', () => resolve(received)));
+  socket.write(firstBytes);
+  return { socket, closed };
+}
+// Fails with what was awaited when it does not come within the guard:
+// only a hang is judged by time.
+function within(seconds, promise, what) {
+  let timer;
+  const guard = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: never came`)), seconds * 1000); });
+  return Promise.race([promise, guard]).finally(() => clearTimeout(timer));
+}
+
+// Clients without the token that send their requests a header line at a
+// time, more of them than the HTTP library has threads, do not keep the
+// page from its answers; each is cut off once its time is up. Bodies in
+// chunks or above the limit are refused before they are read.
+async function slowClients() {
+  const folder = caseFolder('slow');
+  const frame = frameFile(path.join(path.basename(folder), 'slow.png'), 64, 32, 5);
+  await withPreview([frame], folder, async (server) => {
+    const port = Number(server.address.port);
+    const token = server.address.searchParams.get('token');
+    const slow = Array.from({ length: 40 }, () => rawConnection(port, 'GET / HTTP/1.1\r\n'));
+    const trickle = setInterval(() => slow.forEach(({ socket }) => socket.writable && socket.write('X-Slow: 1\r\n')), 1000);
+    try {
+      const firstCut = Promise.race(slow.map(({ closed }) => closed)).then(() => 'a slow connection was cut first');
+      const answered = request(server.address, { pathAndQuery: '/api/state?token=' + token }).then((answer) => answer);
+      const first = await within(30, Promise.race([answered, firstCut]), 'an answer under 40 slow connections');
+      assert.notEqual(first, 'a slow connection was cut first', 'the request with the token is answered at once');
+      assert.equal(first.status, 200);
+      const cut = await within(30, slow[0].closed, 'the end of a connection that never finishes its request');
+      assert.match(cut, /^HTTP\/1\.1 400 /, 'a request not sent in time is answered 400 and closed');
+    } finally {
+      clearInterval(trickle);
+      slow.forEach(({ socket }) => socket.destroy());
+    }
+    const post = (headers) => `POST /api/render?token=${token}&frame=0 HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n${headers}\r\n`;
+    const chunked = rawConnection(port, post('Transfer-Encoding: chunked\r\n') + '5\r\nhello\r\n');
+    assert.match(await within(30, chunked.closed, 'an answer to a chunked body'), /^HTTP\/1\.1 411 /,
+      'a body in chunks is refused before it is read');
+    const long = rawConnection(port, post('Content-Length: 300000000\r\n'));
+    assert.match(await within(30, long.closed, 'an answer to a body above the limit'), /^HTTP\/1\.1 413 /,
+      'a body above the limit is refused before it is read');
+  });
+}
+
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 // The cases of the page as a person meets it, by name: `--only NAME,...`
 // runs just those, against any stripehost.
 const personCases = { typedKeyByKey, bandlessSettings, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
-  frameTooLarge };
+  frameTooLarge, slowClients };
 
 async function only(names) {
   const { browser, profile } = await openBrowser();
@@ -613,9 +667,10 @@ async function main() {
     const frameByPath = await request(address, { pathAndQuery: `/api/before?token=${token}&frame=../big.png` });
     assert.equal(frameByPath.status, 400, 'frames are named by number only');
     for (const where of ['/api/before', '/api/render', '/api/export']) {
+      const post = where !== '/api/before';
       const pastTheEnd = await request(address, { pathAndQuery: `${where}?token=${token}&frame=2`,
-        method: where === '/api/before' ? 'GET' : 'POST',
-        headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'thickness=1&steps=4&soften=3&darkness=25&boost=0' });
+        method: post ? 'POST' : 'GET', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: post ? 'thickness=1&steps=4&soften=3&darkness=25&boost=0' : undefined });
       assert.equal(pastTheEnd.status, 400, `${where}: a frame one past the end is refused`);
       assert.deepEqual(JSON.parse(pastTheEnd.body), { error: 'no such frame' }, `${where}: says so`);
     }
