@@ -41,6 +41,14 @@ PagePicture opaqueRgba(const PlanarImage& image) {
   return picture;
 }
 
+std::string kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat first {}, second {};
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
@@ -154,10 +162,15 @@ struct ModuleWorker::Session {
     return true;
   }
 
-  // Why path must not be written, or empty when it may be.
-  std::string inputAt(const std::string& path) const {
+  // Why path must not be written, or empty when it may be. Only a regular
+  // file is written, or a new one: opening a FIFO, or a device, for writing
+  // can wait for ever, and the module's one thread with it.
+  std::string unwritable(const std::string& path) const {
     for (const std::string& input : setup.inputPaths)
       if (sameFile(path, input)) return "refusing to write " + path + ": it is the input " + input;
+    struct stat found {};
+    if (stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode))
+      return "refusing to write " + path + ": it is " + kindOf(found.st_mode) + ", not a regular file";
     return {};
   }
 
@@ -197,7 +210,7 @@ struct ModuleWorker::Session {
 
   WriteAnswer save(const PageValues& values) {
     WriteAnswer answer{false, {}, setup.settingsPath};
-    answer.message = inputAt(setup.settingsPath);
+    answer.message = unwritable(setup.settingsPath);
     if (!answer.message.empty()) return answer;
     std::string messages, error;
     if (!enter(values, messages, answer.message)) return answer;
@@ -216,7 +229,7 @@ struct ModuleWorker::Session {
   WriteAnswer exportFrame(size_t index, const PageValues& values) {
     const std::string& path = setup.frames.at(index).exportPath;
     WriteAnswer answer{false, {}, path};
-    answer.message = inputAt(path);
+    answer.message = unwritable(path);
     if (!answer.message.empty()) return answer;
     PlanarImage output;
     std::string messages, error;

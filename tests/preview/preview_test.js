@@ -456,12 +456,33 @@ async function slowClients() {
   });
 }
 
+// A FIFO where Export writes is refused at once, and the page goes on
+// working: opening it to write would wait for a reader that never comes.
+async function exportOntoFifo() {
+  const folder = caseFolder('fifo');
+  const frame = frameFile(path.join(path.basename(folder), 'piped.png'), 64, 32, 6);
+  const fifo = path.join(folder, 'piped.stripewash.png');
+  execFileSync('mkfifo', [fifo]);
+  await withPreview([frame], folder, async (server) => {
+    const token = server.address.searchParams.get('token');
+    const values = 'thickness=1&steps=4&soften=3&darkness=25&boost=0';
+    const post = (where, body) => request(server.address, { pathAndQuery: `${where}?token=${token}`, method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body });
+    const answer = await within(30, post('/api/export', 'frame=0&' + values), 'an answer to Export onto a FIFO');
+    assert.deepEqual(JSON.parse(answer.body), { written: false, path: fifo,
+      message: `refusing to write ${fifo}: it is a FIFO, not a regular file` });
+    const drawn = await within(30, post('/api/render', 'frame=0&' + values), 'a picture after it');
+    assert.equal(drawn.status, 200, 'the page goes on working');
+    assert.ok(fs.statSync(fifo).isFIFO(), 'the FIFO is left as it was');
+  });
+}
+
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 // The cases of the page as a person meets it, by name: `--only NAME,...`
 // runs just those, against any stripehost.
 const personCases = { typedKeyByKey, bandlessSettings, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
-  frameTooLarge, slowClients };
+  frameTooLarge, slowClients, exportOntoFifo };
 
 async function only(names) {
   const { browser, profile } = await openBrowser();
