@@ -78,10 +78,14 @@
     messages.map((m) => ({ kind: m.kind, text: 'module ' + m.kind + ': ' + m.lines.join('\n') }));
 
   // ---- the picture ------------------------------------------------------
+  // Fit takes the largest whole-number zoom that fits, so every frame row
+  // is shown by the same number of view rows and bands keep their spacing;
+  // a frame larger than the view is shrunk with smoothing, and the page says so.
   function scale() {
     if (page.zoom !== 'fit') return Number(page.zoom);
     if (!page.width) return 1;
-    return Math.min(view.width / page.width, view.height / page.height);
+    const fits = Math.min(view.width / page.width, view.height / page.height);
+    return fits >= 1 ? Math.floor(fits) : fits;
   }
 
   // Where the frame's top-left pixel falls in the view, in canvas pixels:
@@ -94,12 +98,17 @@
     return [place(view.width, page.width * s, page.panX), place(view.height, page.height * s, page.panY)];
   }
 
+  const tagBefore = byId('tag-before');
+  const tagAfter = byId('tag-after');
+  const zoomNote = byId('zoom-note');
   function draw() {
     const context = view.getContext('2d');
-    context.imageSmoothingEnabled = false;
+    const s = scale();
+    const smoothed = s < 1;
+    context.imageSmoothingEnabled = smoothed;
+    context.imageSmoothingQuality = 'high';
     context.fillStyle = '#0b0b0b';
     context.fillRect(0, 0, view.width, view.height);
-    const s = scale();
     const [x, y] = origin(s);
     const cut = Math.round(page.dividerAt * view.width);
     const part = (source, from, to) => {
@@ -113,7 +122,14 @@
     };
     part(page.before, 0, cut);
     part(page.after || page.before, cut, view.width);
-    Object.assign(view.dataset, { originX: x, originY: y, scale: s, dividerX: cut, zoom: page.zoom });
+    Object.assign(view.dataset, { originX: x, originY: y, scale: s, dividerX: cut, zoom: page.zoom,
+      smoothed: smoothed ? '1' : '0' });
+    // Short, so the header never changes height under the picture.
+    zoomNote.textContent = page.zoom !== 'fit' || !page.width ? '' : smoothed
+      ? `${Math.round(s * 100)} %, smoothed` : `${s}:1`;
+    zoomNote.title = smoothed ? 'shrunk with smoothing to fit: bands show truly at 1:1 and above' : '';
+    tagBefore.hidden = cut <= 0;
+    tagAfter.hidden = cut >= view.width;
     view.classList.toggle('pannable', page.width * s > view.width || page.height * s > view.height);
     divider.style.left = (cut / (window.devicePixelRatio || 1)) + 'px';
     divider.setAttribute('aria-valuenow', String(Math.round(page.dividerAt * 100)));
@@ -127,15 +143,60 @@
   }
   new ResizeObserver(fitCanvas).observe(stage);
 
-  for (const button of document.querySelectorAll('#zoom button')) {
+  const zoomButtons = [...document.querySelectorAll('#zoom button')];
+  function setZoom(zoom) {
+    page.zoom = zoom;
+    for (const button of zoomButtons) button.setAttribute('aria-pressed', String(button.dataset.zoom === zoom));
+  }
+  for (const button of zoomButtons) {
     button.addEventListener('click', () => {
-      page.zoom = button.dataset.zoom;
+      setZoom(button.dataset.zoom);
       page.panX = page.panY = 0;
-      for (const other of document.querySelectorAll('#zoom button'))
-        other.setAttribute('aria-pressed', String(other === button));
       draw();
     });
   }
+
+  // Panned by (dx, dy) canvas pixels, kept where the frame still covers the view.
+  function panBy(dx, dy) {
+    const s = scale();
+    const limit = (room, size) => Math.max(0, (size - room) / 2);
+    const clamp = (value, room, size) => Math.max(-limit(room, size), Math.min(limit(room, size), value));
+    page.panX = clamp(page.panX + dx, view.width, page.width * s);
+    page.panY = clamp(page.panY + dy, view.height, page.height * s);
+    draw();
+  }
+
+  // The wheel steps through the zoom levels, keeping the frame pixel under
+  // the pointer where it is.
+  view.addEventListener('wheel', (event) => {
+    if (!page.width || event.deltaY === 0) return;
+    event.preventDefault();
+    const levels = ['fit', '1', '2', '4'];
+    const at = levels.indexOf(page.zoom);
+    const next = levels[Math.max(0, Math.min(levels.length - 1, at + (event.deltaY < 0 ? 1 : -1)))];
+    if (next === page.zoom) return;
+    const ratio = window.devicePixelRatio || 1;
+    const box = view.getBoundingClientRect();
+    const px = (event.clientX - box.left) * ratio, py = (event.clientY - box.top) * ratio;
+    const before = scale();
+    const [x0, y0] = origin(before);
+    const fx = (px - x0) / before, fy = (py - y0) / before;
+    setZoom(next);
+    const after = scale();
+    // origin() centres the frame, then adds the pan.
+    page.panX = px - fx * after - (view.width - page.width * after) / 2;
+    page.panY = py - fy * after - (view.height - page.height * after) / 2;
+    panBy(0, 0);
+  }, { passive: false });
+
+  // The arrow keys pan the picture when it is larger than the view.
+  view.addEventListener('keydown', (event) => {
+    const step = Math.round(Math.min(view.width, view.height) / 10);
+    const move = { ArrowLeft: [step, 0], ArrowRight: [-step, 0], ArrowUp: [0, step], ArrowDown: [0, -step] }[event.key];
+    if (!move || !view.classList.contains('pannable')) return;
+    event.preventDefault();
+    panBy(...move);
+  });
 
   // Dragging the divider, or the picture when it is larger than the view.
   function dragWith(element, onMove) {
@@ -168,17 +229,13 @@
     if (!view.classList.contains('pannable')) return;
     view.classList.add('panning');
     const ratio = window.devicePixelRatio || 1;
-    const s = scale();
-    // Kept within the range where the frame still covers the view.
-    const limit = (room, size) => Math.max(0, (size - room) / 2);
-    page.panX = Math.max(-limit(view.width, page.width * s), Math.min(limit(view.width, page.width * s), page.panX + dx * ratio));
-    page.panY = Math.max(-limit(view.height, page.height * s), Math.min(limit(view.height, page.height * s), page.panY + dy * ratio));
-    draw();
+    panBy(dx * ratio, dy * ratio);
   });
+  // Left and Right move the divider, Home and End take it to its ends.
   divider.addEventListener('keydown', (event) => {
-    const step = { ArrowLeft: -0.02, ArrowRight: 0.02 }[event.key];
-    if (step === undefined) return;
-    page.dividerAt = Math.min(1, Math.max(0, page.dividerAt + step));
+    const to = { ArrowLeft: page.dividerAt - 0.02, ArrowRight: page.dividerAt + 0.02, Home: 0, End: 1 }[event.key];
+    if (to === undefined) return;
+    page.dividerAt = Math.min(1, Math.max(0, to));
     draw();
     event.preventDefault();
   });

@@ -477,12 +477,105 @@ async function exportOntoFifo() {
   });
 }
 
+const boxOf = (page, selector) => page.$eval(selector, (element) => {
+  element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  const box = element.getBoundingClientRect();
+  return { left: box.left, right: box.right, top: box.top, bottom: box.bottom, width: box.width };
+});
+
+// Fit keeps every band's rows evenly spaced; the divider's keys, the
+// arrow keys, the wheel and the tags.
+async function lookingAndMoving(browser) {
+  const folder = caseFolder('looking');
+  const small = frameFile(path.join(path.basename(folder), 'small.png'), 160, 120, 11);
+  const large = frameFile(path.join(path.basename(folder), 'large.png'), 1920, 1080, 12);
+  await withPreview([small, large], folder, async (server) => {
+    const { page, problems } = await openPage(browser, server.address, { width: 1200, height: 800 });
+    let view = await readView(page);
+    assert.ok(Number.isInteger(view.scale) && view.scale > 1, `fit on a small frame is a whole-number zoom, not ${view.scale}`);
+    assertShows(view, decodeRgb(fs.readFileSync(small)), rendered(small, null), 'fit, each frame row as many view rows');
+
+    // The divider's ends, and the tags that hide there.
+    await page.focus('#divider');
+    await page.keyboard.press('Home');
+    view = await readView(page);
+    assert.equal(view.dividerX, 0, 'Home: the divider at the left end');
+    assert.deepEqual(await page.$$eval('.tag', (tags) => tags.map((tag) => tag.hidden)), [true, false],
+      'at the left end only "after" is shown');
+    await page.keyboard.press('End');
+    view = await readView(page);
+    assert.equal(view.dividerX, view.width, 'End: the divider at the right end');
+    assert.deepEqual(await page.$$eval('.tag', (tags) => tags.map((tag) => tag.hidden)), [false, true],
+      'at the right end only "before" is shown');
+
+    // A frame larger than the view is shrunk with smoothing, and said so.
+    const drawn = Number((await status(page)).draws);
+    await page.select('#frame', '1');
+    await page.waitForFunction((n) => Number(document.getElementById('status').dataset.draws) > n, {}, drawn);
+    view = await readView(page);
+    assert.ok(view.scale < 1 && view.smoothed === '1', 'a large frame at fit is smoothed');
+    assert.match(await page.$eval('#zoom-note', (note) => note.textContent), /^\d+ %, smoothed$/, 'and says so');
+
+    // The wheel zooms in around the pointer: the frame pixel under it stays.
+    const stage = await (await page.$('#stage')).boundingBox();
+    const pointer = { x: stage.x + stage.width * 0.3, y: stage.y + stage.height * 0.6 };
+    const under = (v) => [(pointer.x - stage.x - v.originX) / v.scale, (pointer.y - stage.y - v.originY) / v.scale];
+    const before = under(view);
+    await page.mouse.move(pointer.x, pointer.y);
+    await page.mouse.wheel({ deltaY: -100 });
+    view = await readView(page);
+    assert.equal(view.zoom, '1', 'the wheel zooms in a step');
+    const after = under(view);
+    assert.ok(Math.abs(after[0] - before[0]) <= 1 && Math.abs(after[1] - before[1]) <= 1,
+      `the pixel under the pointer stays: ${before} then ${after}`);
+
+    // The arrow keys pan the picture zoomed in.
+    await page.focus('#view');
+    const start = await readView(page);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    const moved = await readView(page);
+    assert.ok(moved.originX < start.originX && moved.originY < start.originY,
+      `the arrow keys pan: ${start.originX},${start.originY} to ${moved.originX},${moved.originY}`);
+    assertShows(moved, decodeRgb(fs.readFileSync(large)), rendered(large, null), 'panned by the keys');
+    assert.deepEqual(problems, [], 'no errors in the page');
+    await page.close();
+  });
+}
+
+// On a narrow screen the controls come above the picture, and every
+// button and field is on screen.
+async function narrowScreens(browser) {
+  const folder = caseFolder('narrow');
+  const one = frameFile(path.join(path.basename(folder), 'one.png'), 320, 180, 13);
+  const two = frameFile(path.join(path.basename(folder), 'two.png'), 320, 180, 14);
+  await withPreview([one, two], folder, async (server) => {
+    for (const viewport of [{ width: 360, height: 740 }, { width: 390, height: 844 }]) {
+      const { page, problems } = await openPage(browser, server.address, viewport);
+      const what = `${viewport.width} x ${viewport.height}`;
+      for (const selector of ['#frame', '#zoom button[data-zoom="fit"]', '#zoom button[data-zoom="4"]', '#save', '#export',
+        '#control-thickness', '#control-boost', '#divider']) {
+        const box = await boxOf(page, selector);
+        assert.ok(box.left >= 0 && box.right <= viewport.width && box.top >= 0 && box.bottom <= viewport.height,
+          `${what}: ${selector} on screen, at ${JSON.stringify(box)}`);
+      }
+      const stage = await boxOf(page, '#stage');
+      assert.ok(stage.width >= viewport.width - 2, `${what}: the picture takes the width, ${stage.width} px`);
+      const [before, after] = await Promise.all([boxOf(page, '#tag-before'), boxOf(page, '#tag-after')]);
+      assert.ok(before.right < after.left, `${what}: the tags do not overlap`);
+      assert.match((await clickAndWait(page, '#export'))[0], /^exported /, `${what}: Export works`);
+      assert.deepEqual(problems, [], 'no errors in the page');
+      await page.close();
+    }
+  });
+}
+
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 // The cases of the page as a person meets it, by name: `--only NAME,...`
 // runs just those, against any stripehost.
 const personCases = { typedKeyByKey, bandlessSettings, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
-  frameTooLarge, slowClients, exportOntoFifo };
+  frameTooLarge, slowClients, exportOntoFifo, lookingAndMoving, narrowScreens };
 
 async function only(names) {
   const { browser, profile } = await openBrowser();
@@ -608,7 +701,8 @@ async function main() {
     assertShows(await readView(page), beforeBig, expected, '2:1');
     await zoom(page, 'fit');
     view = await readView(page);
-    assert.equal(view.scale, Math.min(view.width / 1920, view.height / 1080), 'fit scales the frame to the view');
+    const fits = Math.min(view.width / 1920, view.height / 1080);
+    assert.equal(view.scale, fits >= 1 ? Math.floor(fits) : fits, 'fit: the largest whole-number zoom that fits');
 
     // Save writes the module's record, which render --settings reproduces.
     const settingsFile = path.join(work, 'big.settings');
