@@ -74,6 +74,10 @@ struct ModuleWorker::Session {
   std::optional<size_t> decodedIndex;
   PlanarImage decoded;
   std::vector<PngChunk> decodedChunks;  // what Export keeps of the input, as render does
+  // The frame as the page gets it, and the host that filters a copy of it
+  // in place: the page's picture is made with no planes of its own.
+  PagePicture decodedPicture;
+  std::unique_ptr<InterleavedFrameHost> pictureHost;
   // What a page opens with: the settings file as loaded, or as last saved.
   // Each page then sends its own values with every request, so pages do
   // not share the instance's last values.
@@ -134,6 +138,7 @@ struct ModuleWorker::Session {
 
   const PlanarImage* frame(size_t index, std::string& error) {
     if (decodedIndex == index) return &decoded;
+    decodedIndex.reset();  // until the new one is whole
     const PreviewFrame& source = setup.frames.at(index);
     decodedChunks.clear();
     if (source.path.empty()) {
@@ -142,12 +147,13 @@ struct ModuleWorker::Session {
       DecodedPng png;
       if (!readPng(source.path, kMostPreviewPixels, png, error, "the most the preview shows, an 8K frame")) {
         error = source.path + ": " + error;
-        decodedIndex.reset();
         return nullptr;
       }
       decoded = std::move(png.image);
       decodedChunks = std::move(png.kept);
     }
+    decodedPicture = opaqueRgba(decoded);
+    pictureHost = std::make_unique<InterleavedFrameHost>(decoded.width, decoded.height, 4);
     decodedIndex = index;
     return &decoded;
   }
@@ -200,10 +206,13 @@ struct ModuleWorker::Session {
   RenderAnswer render(size_t index, const PageValues& values) {
     RenderAnswer answer;
     if (!enter(values, answer.messagesJson, answer.error)) return answer;
-    PlanarImage output;
-    if (!shownControls(answer.controlsJson, answer.error) || !filtered(index, output, answer.error)) return answer;
+    if (!shownControls(answer.controlsJson, answer.error) || frame(index, answer.error) == nullptr) return answer;
+    answer.picture = decodedPicture;
+    if (!filterInPlace(*pictureHost, module.api(), module.instance(), answer.picture.rgba.data(), answer.error)) {
+      answer.error = setup.modulePath + ": " + answer.error;
+      return answer;
+    }
     answer.noBands = whyNoBands(module.savedSettings().bytes());
-    answer.picture = opaqueRgba(output);
     answer.kind = RenderAnswer::Drawn;
     return answer;
   }
@@ -359,7 +368,7 @@ bool ModuleWorker::before(size_t frame, PagePicture& picture, std::string& error
   std::future<bool> answer = promise.get_future();
   submit({[&] {
             const PlanarImage* input = session_->frame(frame, error);
-            if (input != nullptr) picture = opaqueRgba(*input);
+            if (input != nullptr) picture = session_->decodedPicture;
             promise.set_value(input != nullptr);
           },
           [&](const std::string& why) {

@@ -87,7 +87,9 @@ void sendPicture(httplib::Response& response, const std::string& json, const Pag
   for (int shift = 0; shift < 32; shift += 8) body += static_cast<char>((length >> shift) & 0xff);
   body += json;
   body.append(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size());
-  response.set_content(body, "application/octet-stream");
+  // Moved, not copied: a 4K frame is 33 MB.
+  response.body = std::move(body);
+  response.set_header("Content-Type", "application/octet-stream");
 }
 
 std::string pictureJson(const PagePicture& picture) {

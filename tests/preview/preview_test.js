@@ -330,17 +330,18 @@ async function twoPages(browser) {
 async function stalePage(browser) {
   const folder = caseFolder('stale');
   const frame = frameFile(path.join(path.basename(folder), 'stale.png'), 160, 90, 9);
-  const first = await startPreview([frame], folder);
-  const { page } = await openPage(browser, first.address, { width: 1200, height: 800 });
-  first.child.kill('SIGINT');
-  await first.exited;
+  let page, port;
+  await withPreview([frame], folder, async (first) => {
+    ({ page } = await openPage(browser, first.address, { width: 1200, height: 800 }));
+    port = first.address.port;
+  });  // ended here: the page is left open
   page.on('console', () => {});
   await page.click('#control-steps', { clickCount: 3 });
   await page.keyboard.type('6');
   await settled(page);
   let messages = await messageTexts(page);
   assert.ok(messages.some((m) => /does not answer: it has ended/.test(m)), `no server: said plainly: ${messages}`);
-  await withPreview([frame, '--port', first.address.port], folder, async () => {
+  await withPreview([frame, '--port', port], folder, async () => {
     await page.keyboard.type('2');
     await settled(page);
     messages = await messageTexts(page);
@@ -567,6 +568,22 @@ async function narrowScreens(browser) {
       assert.deepEqual(problems, [], 'no errors in the page');
       await page.close();
     }
+  });
+}
+
+// From the last keystroke to the picture drawn, on a 3840 x 2160 frame,
+// as the page measures it: printed, not judged.
+async function latency4k(browser) {
+  const folder = caseFolder('latency');
+  const frame = frameFile(path.join(path.basename(folder), 'uhd.png'), 3840, 2160, 15);
+  return withPreview([frame], folder, async (server) => {
+    const { page } = await openPage(browser, server.address, { width: 2300, height: 1220 });
+    const latencies = [];
+    for (const [key, text] of [['steps', '6'], ['darkness', '40'], ['boost', '10'], ['thickness', '2'], ['steps', '8'],
+      ['darkness', '30'], ['boost', '0'], ['thickness', '1']])
+      latencies.push(Number((await type(page, key, text)).latency));
+    await page.close();
+    return latencies;
   });
 }
 
@@ -894,9 +911,11 @@ async function main() {
       await demo.exited;
     }
 
-    console.log(`latency, 1920 x 1080, last keystroke to picture drawn (${latencies.length} changes): ` +
-      `median ${median(latencies).toFixed(1)} ms, max ${Math.max(...latencies).toFixed(1)} ms, ` +
-      `all ${latencies.map((l) => l.toFixed(0)).join(' ')}`);
+    const uhd = await latency4k(browser);
+    for (const [size, list] of [['1920 x 1080', latencies], ['3840 x 2160', uhd]])
+      console.log(`latency, ${size}, last keystroke to picture drawn (${list.length} changes): ` +
+        `median ${median(list).toFixed(1)} ms, max ${Math.max(...list).toFixed(1)} ms, ` +
+        `all ${list.map((l) => l.toFixed(0)).join(' ')}; load average ${os.loadavg()[0].toFixed(1)}`);
     console.log('preview test: passed');
   } finally {
     if (server.child.exitCode === null) server.child.kill('SIGKILL');
