@@ -101,27 +101,58 @@
   const tagBefore = byId('tag-before');
   const tagAfter = byId('tag-after');
   const zoomNote = byId('zoom-note');
+  // The "before" side as the view shows it, kept while the frame, zoom,
+  // pan and view size stay: a change of values then draws only the "after"
+  // side, and of it only the frame pixels that fall there (scaling a 4K
+  // frame with smoothing costs more than the rest of a change).
+  const beforeLayer = { canvas: document.createElement('canvas'), key: '' };
+  function drawScaled(context, source, from, to, x, y, s) {
+    const span = (low, high, offset, size) =>
+      [Math.max(0, Math.floor((low - offset) / s)), Math.min(size, Math.ceil((high - offset) / s))];
+    const [left, right] = span(from, to, x, page.width);
+    const [top, bottom] = span(0, view.height, y, page.height);
+    if (right <= left || bottom <= top) return;
+    context.save();
+    context.beginPath();
+    context.rect(from, 0, to - from, view.height);
+    context.clip();
+    context.imageSmoothingEnabled = s < 1;
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(source, left, top, right - left, bottom - top,
+      x + left * s, y + top * s, (right - left) * s, (bottom - top) * s);
+    context.restore();
+  }
+  function beforeAsShown(x, y, s) {
+    const layer = beforeLayer.canvas;
+    const key = [page.before && page.frame, view.width, view.height, x, y, s].join(' ');
+    if (beforeLayer.key !== key || !page.before) {
+      layer.width = view.width;
+      layer.height = view.height;
+      const context = layer.getContext('2d');
+      context.fillStyle = '#0b0b0b';
+      context.fillRect(0, 0, layer.width, layer.height);
+      if (page.before) drawScaled(context, page.before, 0, view.width, x, y, s);
+      beforeLayer.key = page.before ? key : '';
+    }
+    return layer;
+  }
+
   function draw() {
     const context = view.getContext('2d');
     const s = scale();
     const smoothed = s < 1;
-    context.imageSmoothingEnabled = smoothed;
-    context.imageSmoothingQuality = 'high';
-    context.fillStyle = '#0b0b0b';
-    context.fillRect(0, 0, view.width, view.height);
     const [x, y] = origin(s);
     const cut = Math.round(page.dividerAt * view.width);
-    const part = (source, from, to) => {
-      if (!source || to <= from) return;
-      context.save();
-      context.beginPath();
-      context.rect(from, 0, to - from, view.height);
-      context.clip();
-      context.drawImage(source, x, y, page.width * s, page.height * s);
-      context.restore();
-    };
-    part(page.before, 0, cut);
-    part(page.after || page.before, cut, view.width);
+    if (cut > 0) {
+      context.imageSmoothingEnabled = false;
+      context.drawImage(beforeAsShown(x, y, s), 0, 0, cut, view.height, 0, 0, cut, view.height);
+    }
+    if (cut < view.width) {
+      context.fillStyle = '#0b0b0b';
+      context.fillRect(cut, 0, view.width - cut, view.height);
+      const after = page.after || page.before;
+      if (after) drawScaled(context, after, cut, view.width, x, y, s);
+    }
     Object.assign(view.dataset, { originX: x, originY: y, scale: s, dividerX: cut, zoom: page.zoom,
       smoothed: smoothed ? '1' : '0' });
     // Short, so the header never changes height under the picture.
@@ -342,7 +373,10 @@
     for (const value of shown) {
       const control = page.controls.find((c) => c.key === value.key);
       if (!control) continue;
-      if (control.field === document.activeElement && control.field.tagName === 'INPUT') continue;
+      if (control.field === document.activeElement && control.field.tagName === 'INPUT') {
+        if (!control.edited) control.exact = value.value;  // its text follows when the field is left
+        continue;
+      }
       control.exact = value.value;
       control.edited = false;
       control.field.value = value.shown;
@@ -423,6 +457,7 @@
     }
     const { info, canvas } = picture;
     page.before = canvas;
+    beforeLayer.key = '';
     page.after = null;
     page.width = info.width;
     page.height = info.height;
