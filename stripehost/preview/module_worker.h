@@ -17,7 +17,7 @@
 #include "page_values.h"
 
 // 2^25 pixels, an 8K frame: each frame goes to the page whole, as 4 bytes a
-// pixel, and is kept decoded while shown.
+// pixel, and is kept decoded, and as the page gets it, while shown.
 inline constexpr uint64_t kMostPreviewPixels = uint64_t{1} << 25;
 
 struct PreviewFrame {
