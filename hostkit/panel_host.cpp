@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "callback_guard.h"
 
@@ -30,6 +31,16 @@ std::string panelRealText(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+}
+
+std::string panelFieldText(double value) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1e15) return panelRealText(value);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", kFieldDecimals, value);
+  std::string text = buffer;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
 }
 
 // The table's entries: plain functions that find the current host.

@@ -105,3 +105,11 @@ class PanelHost {
 // A real as the log and the presenters print it: the shortest text that
 // reads back as the same double ("25", "12.5", "0.1").
 std::string panelRealText(double value);
+
+// A real as a host's float field shows it to a person: at most
+// kFieldDecimals decimals, trailing zeros dropped ("44" for
+// 43.99999999999999, "0.1" for 0.09999999999999432). The control keeps its
+// exact value; only the text is rounded. Values too large for plain
+// decimals are shown as panelRealText shows them.
+inline constexpr int kFieldDecimals = 4;
+std::string panelFieldText(double value);

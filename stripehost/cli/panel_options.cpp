@@ -1,6 +1,7 @@
 #include "panel_options.h"
 
 #include <facts/module_facts.h>
+#include <facts/panel_value_ranges.h>
 
 #include <cstdint>
 #include <cctype>
@@ -41,13 +42,14 @@ CLI::Validator softenWord() {
 
 void addPanelValueOptions(CLI::App& app, PanelValues& values) {
   const auto described = [](size_t control) { return std::string("\"") + kPanelLabels[control] + "\""; };
-  // A panel field takes a number a person can type: a 32-bit whole number,
-  // a real that is finite.
+  const auto whole = [](size_t control) {
+    return wholeNumberIn(kPanelValueRanges[control].lowest, kPanelValueRanges[control].highest);
+  };
   app.add_option("--thickness", values.thickness, described(kThicknessControl) + " in rows")
-      ->transform(wholeNumberIn(INT32_MIN, INT32_MAX))
+      ->transform(whole(kThicknessControl))
       ->group("Panel values");
   app.add_option("--steps", values.steps, described(kStepsControl) + ", the row period")
-      ->transform(wholeNumberIn(INT32_MIN, INT32_MAX))
+      ->transform(whole(kStepsControl))
       ->group("Panel values");
   app.add_option("--soften", values.soften, described(kSoftenControl))
       ->transform(softenWord())

@@ -19,7 +19,7 @@ std::string shownValue(const ShownControl& control) {
     const bool known = control.intValue >= 0 && static_cast<size_t>(control.intValue) < control.choices.size();
     return known ? control.choices[static_cast<size_t>(control.intValue)] : "#" + std::to_string(control.intValue);
   }
-  return control.real ? panelRealText(control.realValue) : std::to_string(control.intValue);
+  return control.real ? panelFieldText(control.realValue) : std::to_string(control.intValue);
 }
 
 // The factor the panel converts a control's percentage from.

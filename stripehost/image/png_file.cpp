@@ -93,7 +93,7 @@ int32_t PngReader::width() const { return static_cast<int32_t>(state_->header.wi
 int32_t PngReader::height() const { return static_cast<int32_t>(state_->header.height); }
 bool PngReader::hasAlpha() const { return state_->alpha; }
 
-bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& error) {
+bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& error, const char* limitNamed) {
   State& s = *state_;
   uint64_t fileSize = 0;
   s.file.reset(openInputFile(path, s.standardInput, fileSize, error));
@@ -133,7 +133,7 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
   const uint64_t pixels = uint64_t{header.width} * header.height;
   if (pixels > maxPixels) {
     error = "image of " + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels is above the limit of " +
-            std::to_string(maxPixels) + " pixels (--max-pixels)";
+            std::to_string(maxPixels) + " pixels (" + limitNamed + ")";
     return false;
   }
   const uint64_t rowBytes = (uint64_t{header.width} * samplesPerPixel(header.color_type) * header.bit_depth + 7) / 8;
@@ -286,9 +286,10 @@ bool PngReader::fillRows(PlanarImage& image, std::string& error, RowGate* arrivi
   return true;
 }
 
-bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, std::string& error) {
+bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, std::string& error,
+             const char* limitNamed) {
   PngReader reader;
-  return reader.open(path, maxPixels, error) && reader.decode(decoded, error);
+  return reader.open(path, maxPixels, error, limitNamed) && reader.decode(decoded, error);
 }
 
 namespace {

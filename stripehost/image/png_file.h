@@ -36,7 +36,9 @@ class PngReader {
   // Reads the header and the chunks before the image data. Images above
   // maxPixels, and files too short to hold the pixels they claim, are
   // refused here.
-  bool open(const std::string& path, uint64_t maxPixels, std::string& error);
+  // limitNamed says in the refusal what sets the limit: render's option, or
+  // another command's own bound.
+  bool open(const std::string& path, uint64_t maxPixels, std::string& error, const char* limitNamed = "--max-pixels");
   int32_t width() const;
   int32_t height() const;
   bool hasAlpha() const;
@@ -59,7 +61,8 @@ class PngReader {
   std::unique_ptr<State> state_;
 };
 
-bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, std::string& error);
+bool readPng(const std::string& path, uint64_t maxPixels, DecodedPng& decoded, std::string& error,
+             const char* limitNamed = "--max-pixels");
 
 struct PngWriteOptions {
   int compressionLevel = 1;  // 0 (stored) to 9 (smallest), png_image_data.h

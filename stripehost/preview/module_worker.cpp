@@ -9,10 +9,12 @@
 #include <facts/module_facts.h>
 #include <hostkit/frame_filter.h>
 #include <hostkit/scripted_panel.h>
+#include <stripehost/image/atomic_file.h>
 #include <stripehost/image/demo_frame.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/image/settings_file.h>
 #include <stripehost/session/module_session.h>
+#include <stripehost/session/settings_description.h>
 #include <stripehost/text/json_text.h>
 
 namespace {
@@ -39,6 +41,14 @@ PagePicture opaqueRgba(const PlanarImage& image) {
   return picture;
 }
 
+std::string kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat first {}, second {};
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
@@ -63,6 +73,15 @@ struct ModuleWorker::Session {
   ModuleSession module{"preview", presenter};
   std::optional<size_t> decodedIndex;
   PlanarImage decoded;
+  std::vector<PngChunk> decodedChunks;  // what Export keeps of the input, as render does
+  // The frame as the page gets it, and the host that filters a copy of it
+  // in place: the page's picture is made with no planes of its own.
+  PagePicture decodedPicture;
+  std::unique_ptr<InterleavedFrameHost> pictureHost;
+  // What a page opens with: the settings file as loaded, or as last saved.
+  // Each page then sends its own values with every request, so pages do
+  // not share the instance's last values.
+  std::string openingControls;
 
   explicit Session(const PreviewSetup& s) : setup(s) {}
 
@@ -73,8 +92,12 @@ struct ModuleWorker::Session {
       case SettingsFileRead::Missing: break;
       case SettingsFileRead::Failed: error = setup.settingsPath + ": " + error; return false;
     }
-    std::string controls;
-    return shownControls(controls, error) && frame(0, error) != nullptr;
+    // Found now, not when Save is pressed after the tuning is done.
+    if (AtomicFile probe(setup.settingsPath); probe.open(error) == nullptr) {
+      error = setup.settingsPath + ": cannot be saved: " + error;
+      return false;
+    }
+    return shownControls(openingControls, error) && frame(0, error) != nullptr;
   }
 
   PanelOutcome activate(ScriptedPanel& panel, std::string& error) {
@@ -97,12 +120,17 @@ struct ModuleWorker::Session {
       }
       std::string choices = "[";
       for (const std::string& choice : control->choices) choices += (choices.size() > 1 ? "," : "") + jsonString(choice);
+      // value is exact, for the page to send back while the field is not
+      // edited; shown is what the field shows.
       const std::string value =
           control->real ? panelRealText(control->realValue) : std::to_string(control->intValue);
+      const std::string shown =
+          control->real ? panelFieldText(control->realValue) : std::to_string(control->intValue);
       if (json.size() > 1) json += ",";
       json += "{\"key\":" + jsonString(key.key) + ",\"label\":" + jsonString(control->label) +
               ",\"kind\":" + jsonString(control->real ? "real" : control->choices.empty() ? "whole" : "choice") +
-              ",\"choices\":" + choices + "],\"value\":" + jsonString(value) + "}";
+              ",\"choices\":" + choices + "],\"value\":" + jsonString(value) + ",\"shown\":" + jsonString(shown) +
+              "}";
     }
     json += "]";
     return true;
@@ -110,18 +138,22 @@ struct ModuleWorker::Session {
 
   const PlanarImage* frame(size_t index, std::string& error) {
     if (decodedIndex == index) return &decoded;
+    decodedIndex.reset();  // until the new one is whole
     const PreviewFrame& source = setup.frames.at(index);
+    decodedChunks.clear();
     if (source.path.empty()) {
       decoded = demoFrame();
     } else {
       DecodedPng png;
-      if (!readPng(source.path, kMostPreviewPixels, png, error)) {
+      if (!readPng(source.path, kMostPreviewPixels, png, error, "the most the preview shows, an 8K frame")) {
         error = source.path + ": " + error;
-        decodedIndex.reset();
         return nullptr;
       }
       decoded = std::move(png.image);
+      decodedChunks = std::move(png.kept);
     }
+    decodedPicture = opaqueRgba(decoded);
+    pictureHost = std::make_unique<InterleavedFrameHost>(decoded.width, decoded.height, 4);
     decodedIndex = index;
     return &decoded;
   }
@@ -136,15 +168,21 @@ struct ModuleWorker::Session {
     return true;
   }
 
-  // Why path must not be written, or empty when it may be.
-  std::string inputAt(const std::string& path) const {
+  // Why path must not be written, or empty when it may be. Only a regular
+  // file is written, or a new one: opening a FIFO, or a device, for writing
+  // can wait for ever, and the module's one thread with it.
+  std::string unwritable(const std::string& path) const {
     for (const std::string& input : setup.inputPaths)
       if (sameFile(path, input)) return "refusing to write " + path + ": it is the input " + input;
+    struct stat found {};
+    if (stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode))
+      return "refusing to write " + path + ": it is " + kindOf(found.st_mode) + ", not a regular file";
     return {};
   }
 
-  RenderAnswer render(size_t index, const PageValues& values) {
-    RenderAnswer answer;
+  // The page's values answered into the module's panel, whose rules and
+  // messages apply; false with why when it did not take them.
+  bool enter(const PageValues& values, std::string& messages, std::string& error) {
     ScriptedPanel panel;
     panel.set(kPanelLabels[kThicknessControl], values.thickness)
         .set(kPanelLabels[kStepsControl], values.steps)
@@ -153,45 +191,59 @@ struct ModuleWorker::Session {
         .set(kPanelLabels[kBoostControl], values.boost)
         .accept();
     const size_t heard = module.messages().messages().size();
-    if (activate(panel, answer.error) != PanelOutcome::Accepted) {
-      if (answer.error.empty()) answer.error = "the options panel was not accepted";
-      return answer;
+    if (activate(panel, error) != PanelOutcome::Accepted) {
+      if (error.empty()) error = "the options panel was not accepted";
+      return false;
     }
-    answer.messagesJson = messagesJson(module.messages().messages(), heard);
+    messages = messagesJson(module.messages().messages(), heard);
     if (!panel.problems().empty()) {
-      answer.error = "the options panel did not take every value: " + panel.problems().front();
+      error = "the options panel did not take every value: " + panel.problems().front();
+      return false;
+    }
+    return true;
+  }
+
+  RenderAnswer render(size_t index, const PageValues& values) {
+    RenderAnswer answer;
+    if (!enter(values, answer.messagesJson, answer.error)) return answer;
+    if (!shownControls(answer.controlsJson, answer.error) || frame(index, answer.error) == nullptr) return answer;
+    answer.picture = decodedPicture;
+    if (!filterInPlace(*pictureHost, module.api(), module.instance(), answer.picture.rgba.data(), answer.error)) {
+      answer.error = setup.modulePath + ": " + answer.error;
       return answer;
     }
-    PlanarImage output;
-    if (!shownControls(answer.controlsJson, answer.error) || !filtered(index, output, answer.error)) return answer;
-    answer.picture = opaqueRgba(output);
+    answer.noBands = whyNoBands(module.savedSettings().bytes());
     answer.kind = RenderAnswer::Drawn;
     return answer;
   }
 
-  WriteAnswer save() {
+  WriteAnswer save(const PageValues& values) {
     WriteAnswer answer{false, {}, setup.settingsPath};
-    answer.message = inputAt(setup.settingsPath);
+    answer.message = unwritable(setup.settingsPath);
     if (!answer.message.empty()) return answer;
+    std::string messages, error;
+    if (!enter(values, messages, answer.message)) return answer;
     const SceneRecord saved = module.savedSettings();
-    std::string error;
     if (!writeSettingsFile(setup.settingsPath, saved.bytes(), error)) {
       answer.message = setup.settingsPath + ": " + error;
       return answer;
     }
     answer.written = true;
     answer.message = "saved " + setup.settingsPath + ": \"" + saved.text() + "\"";
+    std::string controls;
+    if (shownControls(controls, error)) openingControls = controls;  // a page opened now starts from the file
     return answer;
   }
 
-  WriteAnswer exportFrame(size_t index) {
+  WriteAnswer exportFrame(size_t index, const PageValues& values) {
     const std::string& path = setup.frames.at(index).exportPath;
     WriteAnswer answer{false, {}, path};
-    answer.message = inputAt(path);
+    answer.message = unwritable(path);
     if (!answer.message.empty()) return answer;
     PlanarImage output;
-    std::string error;
-    if (!filtered(index, output, error) || !writePng(path, output, 1, error)) {
+    std::string messages, error;
+    if (!enter(values, messages, answer.message)) return answer;
+    if (!filtered(index, output, error) || !writePng(path, output, decodedChunks, {1, 1}, error)) {
       answer.message = error.rfind(path, 0) == 0 ? error : path + ": " + error;
       return answer;
     }
@@ -298,15 +350,14 @@ std::string ModuleWorker::stateJson() {
   std::promise<std::string> promise;
   std::future<std::string> answer = promise.get_future();
   submit({[this, &promise] {
-            std::string controls, error;
-            if (!session_->shownControls(controls, error)) controls = "[]";
+            const std::string& controls = session_->openingControls;
             std::string frames = "[";
             for (const PreviewFrame& frame : setup_.frames) {
               if (frames.size() > 1) frames += ",";
               frames += "{\"name\":" + jsonString(frame.name) + ",\"export\":" + jsonString(frame.exportPath) + "}";
             }
             promise.set_value("{\"frames\":" + frames + "],\"settings\":" + jsonString(setup_.settingsPath) +
-                              ",\"controls\":" + controls + ",\"error\":" + jsonString(error) + "}");
+                              ",\"controls\":" + controls + "}");
           },
           [&promise](const std::string& why) { promise.set_value("{\"error\":" + jsonString(why) + "}"); }, false});
   return answer.get();
@@ -317,7 +368,7 @@ bool ModuleWorker::before(size_t frame, PagePicture& picture, std::string& error
   std::future<bool> answer = promise.get_future();
   submit({[&] {
             const PlanarImage* input = session_->frame(frame, error);
-            if (input != nullptr) picture = opaqueRgba(*input);
+            if (input != nullptr) picture = session_->decodedPicture;
             promise.set_value(input != nullptr);
           },
           [&](const std::string& why) {
@@ -342,18 +393,18 @@ RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values) {
   return answer.get();
 }
 
-WriteAnswer ModuleWorker::saveSettings() {
+WriteAnswer ModuleWorker::saveSettings(const PageValues& values) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
-  submit({[&] { promise.set_value(session_->save()); },
+  submit({[&] { promise.set_value(session_->save(values)); },
           [&](const std::string& why) { promise.set_value({false, why, {}}); }, false});
   return answer.get();
 }
 
-WriteAnswer ModuleWorker::exportFrame(size_t frame) {
+WriteAnswer ModuleWorker::exportFrame(size_t frame, const PageValues& values) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
-  submit({[&] { promise.set_value(session_->exportFrame(frame)); },
+  submit({[&] { promise.set_value(session_->exportFrame(frame, values)); },
           [&](const std::string& why) { promise.set_value({false, why, {}}); }, false});
   return answer.get();
 }

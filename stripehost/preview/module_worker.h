@@ -17,7 +17,7 @@
 #include "page_values.h"
 
 // 2^25 pixels, an 8K frame: each frame goes to the page whole, as 4 bytes a
-// pixel, and is kept decoded while shown.
+// pixel, and is kept decoded, and as the page gets it, while shown.
 inline constexpr uint64_t kMostPreviewPixels = uint64_t{1} << 25;
 
 struct PreviewFrame {
@@ -45,6 +45,7 @@ struct RenderAnswer {
   PagePicture picture;
   std::string controlsJson;  // the values the module's panel now shows
   std::string messagesJson;  // what the module said while taking the values
+  std::string noBands;       // why the values draw no bands, or empty
   std::string error;
 };
 
@@ -66,12 +67,15 @@ class ModuleWorker {
   bool start(PreviewSetup setup, std::string& error);
   void stop();
 
-  // The page's first view: frames, controls as shown, the files it writes.
+  // A new page's first view: frames, the controls as the settings file
+  // holds them, the files it writes.
   std::string stateJson();
   bool before(size_t frame, PagePicture& picture, std::string& error);
   RenderAnswer render(size_t frame, const PageValues& values);
-  WriteAnswer saveSettings();
-  WriteAnswer exportFrame(size_t frame);
+  // Each writes what the page that asked shows: its values go through the
+  // panel first.
+  WriteAnswer saveSettings(const PageValues& values);
+  WriteAnswer exportFrame(size_t frame, const PageValues& values);
 
  private:
   struct Job {

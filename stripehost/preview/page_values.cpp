@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <hostkit/panel_host.h>
+#include <facts/panel_value_ranges.h>
 
 namespace {
 
@@ -43,16 +43,23 @@ bool realNumber(const std::string& text, double& value) {
 
 }  // namespace
 
-std::optional<PageValues> parsePageValues(const std::function<const std::string*(const char*)>& field,
-                                          std::string& refusal) {
+std::optional<PageValues> parsePageValues(const SentField& field, std::string& refusal) {
   PageValues values;
-  const auto whole = [&](const char* name, const char* label, int64_t lowest, int64_t highest, int32_t& into) {
-    const std::string* text = field(name);
+  std::string holder;
+  // The one text sent under name, or null with the refusal said.
+  const auto sent = [&](const char* name, const char* label) -> const std::string* {
+    const size_t count = field(name, holder);
+    if (count == 1) return &holder;
+    refusal = std::string(label) + (count == 0 ? " no value was sent" : " was sent more than once");
+    return nullptr;
+  };
+  const auto whole = [&](PanelControlIndex control, int32_t& into) {
+    const char* const name = kPageControls[control].key;
+    const char* const label = kPanelLabels[control];
+    const int64_t lowest = kPanelValueRanges[control].lowest, highest = kPanelValueRanges[control].highest;
+    const std::string* text = sent(name, label);
     int64_t value = 0;
-    if (text == nullptr) {
-      refusal = std::string(label) + " no value was sent";
-      return false;
-    }
+    if (text == nullptr) return false;
     if (!wholeNumber(*text, value)) {
       refusal = std::string(label) + " takes a whole number, not \"" + shown(*text) + "\"";
       return false;
@@ -65,32 +72,23 @@ std::optional<PageValues> parsePageValues(const std::function<const std::string*
     into = static_cast<int32_t>(value);
     return true;
   };
-  const auto real = [&](const char* name, const char* label, double& into) {
-    const std::string* text = field(name);
+  const auto real = [&](PanelControlIndex control, double& into) {
+    const char* const name = kPageControls[control].key;
+    const char* const label = kPanelLabels[control];
+    const std::string* text = sent(name, label);
     double value = 0;
-    if (text == nullptr) {
-      refusal = std::string(label) + " no value was sent";
-      return false;
-    }
+    if (text == nullptr) return false;
     if (!realNumber(*text, value)) {
-      refusal = std::string(label) + " takes a number, not \"" + shown(*text) + "\"";
-      return false;
-    }
-    if (std::fabs(value) > kMostPercent) {
-      refusal = std::string(label) + " takes " + panelRealText(-kMostPercent) + " to " + panelRealText(kMostPercent) +
-                ", not " + shown(*text);
+      refusal = std::string(label) + " takes a finite number, not \"" + shown(*text) + "\"";
       return false;
     }
     into = value;
     return true;
   };
-  const auto key = [](PanelControlIndex control) { return kPageControls[control].key; };
-  const auto label = [](PanelControlIndex control) { return kPanelLabels[control]; };
-  if (!whole(key(kThicknessControl), label(kThicknessControl), 1, kMostRows, values.thickness)) return std::nullopt;
-  if (!whole(key(kStepsControl), label(kStepsControl), 1, kMostRows, values.steps)) return std::nullopt;
-  if (!whole(key(kSoftenControl), label(kSoftenControl), 0, static_cast<int64_t>(kSoftenItemCount) - 1, values.soften)) return std::nullopt;
-  if (!real(key(kDarknessControl), label(kDarknessControl), values.darkness)) return std::nullopt;
-  if (!real(key(kBoostControl), label(kBoostControl), values.boost)) return std::nullopt;
+  if (!whole(kThicknessControl, values.thickness) || !whole(kStepsControl, values.steps) ||
+      !whole(kSoftenControl, values.soften) || !real(kDarknessControl, values.darkness) ||
+      !real(kBoostControl, values.boost))
+    return std::nullopt;
   return values;
 }
 

@@ -1,7 +1,7 @@
 // The five panel values as the preview page sends them, in the panel's own
 // units, checked before any of them reaches the module: a value that is not
-// a number, or one far outside anything a frame can show, is refused with a
-// message for the page.
+// a number, or one the panel's field cannot hold (the ranges render and
+// panel take), is refused with a message for the page.
 #pragma once
 
 #include <cstdint>
@@ -31,17 +31,13 @@ struct PageValues {
   double boost = 0;     // percent
 };
 
-// The bounds: past them no frame looks any different, so a larger value is
-// a slip of the keyboard. Darkness above 100 % is within them on purpose:
-// the module's own rule caps it and says so.
-inline constexpr int32_t kMostRows = 65536;
-inline constexpr double kMostPercent = 10000.0;
 inline constexpr size_t kLongestValueText = 32;
 
-// field(name) gives the text sent for one value, or null when none was.
-// Returns the values, or nothing with refusal set to what the page shows.
-std::optional<PageValues> parsePageValues(const std::function<const std::string*(const char*)>& field,
-                                          std::string& refusal);
+// field(name, text) says how many times a value was sent under name, and
+// sets text to it when it was sent once. Returns the values, or nothing with
+// refusal set to what the page shows.
+using SentField = std::function<size_t(const char* name, std::string& text)>;
+std::optional<PageValues> parsePageValues(const SentField& field, std::string& refusal);
 
 // A frame index from the page; nothing when it is not one of count.
 std::optional<size_t> parseFrameIndex(const std::string* text, size_t count);

@@ -8,6 +8,26 @@
   const address = (path, params) => path + '?' + new URLSearchParams({ token, ...params });
   const byId = (id) => document.getElementById(id);
 
+  // Every answer of the API as {picture} or {answer}; a server that is gone,
+  // or one that answers in another form, as an answer with a plain error.
+  const gone = 'stripehost preview does not answer: it has ended. Start it again and open the address it prints.';
+  async function ask(path, params, init) {
+    let response;
+    try {
+      response = await fetch(address(path, params), init);
+    } catch (failure) {
+      return { answer: { error: gone } };
+    }
+    try {
+      if (response.headers.get('Content-Type') === 'application/octet-stream')
+        return { picture: await readPicture(response) };
+      const answer = await response.json();
+      return { answer: typeof answer === 'object' && answer ? answer : { error: 'stripehost answered ' + response.status } };
+    } catch (failure) {
+      return { answer: { error: `stripehost answered ${response.status} in a form this page does not read` } };
+    }
+  }
+
   const view = byId('view');
   const stage = byId('stage');
   const divider = byId('divider');
@@ -58,10 +78,14 @@
     messages.map((m) => ({ kind: m.kind, text: 'module ' + m.kind + ': ' + m.lines.join('\n') }));
 
   // ---- the picture ------------------------------------------------------
+  // Fit takes the largest whole-number zoom that fits, so every frame row
+  // is shown by the same number of view rows and bands keep their spacing;
+  // a frame larger than the view is shrunk with smoothing, and the page says so.
   function scale() {
     if (page.zoom !== 'fit') return Number(page.zoom);
     if (!page.width) return 1;
-    return Math.min(view.width / page.width, view.height / page.height);
+    const fits = Math.min(view.width / page.width, view.height / page.height);
+    return fits >= 1 ? Math.floor(fits) : fits;
   }
 
   // Where the frame's top-left pixel falls in the view, in canvas pixels:
@@ -74,26 +98,69 @@
     return [place(view.width, page.width * s, page.panX), place(view.height, page.height * s, page.panY)];
   }
 
+  const tagBefore = byId('tag-before');
+  const tagAfter = byId('tag-after');
+  const zoomNote = byId('zoom-note');
+  // The "before" side as the view shows it, kept while the frame, zoom,
+  // pan and view size stay: a change of values then draws only the "after"
+  // side, and of it only the frame pixels that fall there (scaling a 4K
+  // frame with smoothing costs more than the rest of a change).
+  const beforeLayer = { canvas: document.createElement('canvas'), key: '' };
+  function drawScaled(context, source, from, to, x, y, s) {
+    const span = (low, high, offset, size) =>
+      [Math.max(0, Math.floor((low - offset) / s)), Math.min(size, Math.ceil((high - offset) / s))];
+    const [left, right] = span(from, to, x, page.width);
+    const [top, bottom] = span(0, view.height, y, page.height);
+    if (right <= left || bottom <= top) return;
+    context.save();
+    context.beginPath();
+    context.rect(from, 0, to - from, view.height);
+    context.clip();
+    context.imageSmoothingEnabled = s < 1;
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(source, left, top, right - left, bottom - top,
+      x + left * s, y + top * s, (right - left) * s, (bottom - top) * s);
+    context.restore();
+  }
+  function beforeAsShown(x, y, s) {
+    const layer = beforeLayer.canvas;
+    const key = [page.before && page.frame, view.width, view.height, x, y, s].join(' ');
+    if (beforeLayer.key !== key || !page.before) {
+      layer.width = view.width;
+      layer.height = view.height;
+      const context = layer.getContext('2d');
+      context.fillStyle = '#0b0b0b';
+      context.fillRect(0, 0, layer.width, layer.height);
+      if (page.before) drawScaled(context, page.before, 0, view.width, x, y, s);
+      beforeLayer.key = page.before ? key : '';
+    }
+    return layer;
+  }
+
   function draw() {
     const context = view.getContext('2d');
-    context.imageSmoothingEnabled = false;
-    context.fillStyle = '#0b0b0b';
-    context.fillRect(0, 0, view.width, view.height);
     const s = scale();
+    const smoothed = s < 1;
     const [x, y] = origin(s);
     const cut = Math.round(page.dividerAt * view.width);
-    const part = (source, from, to) => {
-      if (!source || to <= from) return;
-      context.save();
-      context.beginPath();
-      context.rect(from, 0, to - from, view.height);
-      context.clip();
-      context.drawImage(source, x, y, page.width * s, page.height * s);
-      context.restore();
-    };
-    part(page.before, 0, cut);
-    part(page.after || page.before, cut, view.width);
-    Object.assign(view.dataset, { originX: x, originY: y, scale: s, dividerX: cut, zoom: page.zoom });
+    if (cut > 0) {
+      context.imageSmoothingEnabled = false;
+      context.drawImage(beforeAsShown(x, y, s), 0, 0, cut, view.height, 0, 0, cut, view.height);
+    }
+    if (cut < view.width) {
+      context.fillStyle = '#0b0b0b';
+      context.fillRect(cut, 0, view.width - cut, view.height);
+      const after = page.after || page.before;
+      if (after) drawScaled(context, after, cut, view.width, x, y, s);
+    }
+    Object.assign(view.dataset, { originX: x, originY: y, scale: s, dividerX: cut, zoom: page.zoom,
+      smoothed: smoothed ? '1' : '0' });
+    // Short, so the header never changes height under the picture.
+    zoomNote.textContent = page.zoom !== 'fit' || !page.width ? '' : smoothed
+      ? `${Math.round(s * 100)} %, smoothed` : `${s}:1`;
+    zoomNote.title = smoothed ? 'shrunk with smoothing to fit: bands show truly at 1:1 and above' : '';
+    tagBefore.hidden = cut <= 0;
+    tagAfter.hidden = cut >= view.width;
     view.classList.toggle('pannable', page.width * s > view.width || page.height * s > view.height);
     divider.style.left = (cut / (window.devicePixelRatio || 1)) + 'px';
     divider.setAttribute('aria-valuenow', String(Math.round(page.dividerAt * 100)));
@@ -107,15 +174,60 @@
   }
   new ResizeObserver(fitCanvas).observe(stage);
 
-  for (const button of document.querySelectorAll('#zoom button')) {
+  const zoomButtons = [...document.querySelectorAll('#zoom button')];
+  function setZoom(zoom) {
+    page.zoom = zoom;
+    for (const button of zoomButtons) button.setAttribute('aria-pressed', String(button.dataset.zoom === zoom));
+  }
+  for (const button of zoomButtons) {
     button.addEventListener('click', () => {
-      page.zoom = button.dataset.zoom;
+      setZoom(button.dataset.zoom);
       page.panX = page.panY = 0;
-      for (const other of document.querySelectorAll('#zoom button'))
-        other.setAttribute('aria-pressed', String(other === button));
       draw();
     });
   }
+
+  // Panned by (dx, dy) canvas pixels, kept where the frame still covers the view.
+  function panBy(dx, dy) {
+    const s = scale();
+    const limit = (room, size) => Math.max(0, (size - room) / 2);
+    const clamp = (value, room, size) => Math.max(-limit(room, size), Math.min(limit(room, size), value));
+    page.panX = clamp(page.panX + dx, view.width, page.width * s);
+    page.panY = clamp(page.panY + dy, view.height, page.height * s);
+    draw();
+  }
+
+  // The wheel steps through the zoom levels, keeping the frame pixel under
+  // the pointer where it is.
+  view.addEventListener('wheel', (event) => {
+    if (!page.width || event.deltaY === 0) return;
+    event.preventDefault();
+    const levels = ['fit', '1', '2', '4'];
+    const at = levels.indexOf(page.zoom);
+    const next = levels[Math.max(0, Math.min(levels.length - 1, at + (event.deltaY < 0 ? 1 : -1)))];
+    if (next === page.zoom) return;
+    const ratio = window.devicePixelRatio || 1;
+    const box = view.getBoundingClientRect();
+    const px = (event.clientX - box.left) * ratio, py = (event.clientY - box.top) * ratio;
+    const before = scale();
+    const [x0, y0] = origin(before);
+    const fx = (px - x0) / before, fy = (py - y0) / before;
+    setZoom(next);
+    const after = scale();
+    // origin() centres the frame, then adds the pan.
+    page.panX = px - fx * after - (view.width - page.width * after) / 2;
+    page.panY = py - fy * after - (view.height - page.height * after) / 2;
+    panBy(0, 0);
+  }, { passive: false });
+
+  // The arrow keys pan the picture when it is larger than the view.
+  view.addEventListener('keydown', (event) => {
+    const step = Math.round(Math.min(view.width, view.height) / 10);
+    const move = { ArrowLeft: [step, 0], ArrowRight: [-step, 0], ArrowUp: [0, step], ArrowDown: [0, -step] }[event.key];
+    if (!move || !view.classList.contains('pannable')) return;
+    event.preventDefault();
+    panBy(...move);
+  });
 
   // Dragging the divider, or the picture when it is larger than the view.
   function dragWith(element, onMove) {
@@ -148,17 +260,13 @@
     if (!view.classList.contains('pannable')) return;
     view.classList.add('panning');
     const ratio = window.devicePixelRatio || 1;
-    const s = scale();
-    // Kept within the range where the frame still covers the view.
-    const limit = (room, size) => Math.max(0, (size - room) / 2);
-    page.panX = Math.max(-limit(view.width, page.width * s), Math.min(limit(view.width, page.width * s), page.panX + dx * ratio));
-    page.panY = Math.max(-limit(view.height, page.height * s), Math.min(limit(view.height, page.height * s), page.panY + dy * ratio));
-    draw();
+    panBy(dx * ratio, dy * ratio);
   });
+  // Left and Right move the divider, Home and End take it to its ends.
   divider.addEventListener('keydown', (event) => {
-    const step = { ArrowLeft: -0.02, ArrowRight: 0.02 }[event.key];
-    if (step === undefined) return;
-    page.dividerAt = Math.min(1, Math.max(0, page.dividerAt + step));
+    const to = { ArrowLeft: page.dividerAt - 0.02, ArrowRight: page.dividerAt + 0.02, Home: 0, End: 1 }[event.key];
+    if (to === undefined) return;
+    page.dividerAt = Math.min(1, Math.max(0, to));
     draw();
     event.preventDefault();
   });
@@ -185,10 +293,21 @@
     markStatus();
   });
 
+  // What the page shows, as it is sent: a field the person edited sends its
+  // text, any other the module's exact value (the field shows it rounded).
   function currentValues() {
     const values = {};
-    for (const control of page.controls) values[control.key] = control.field.value.trim();
+    for (const control of page.controls)
+      values[control.key] = control.edited ? control.field.value.trim() : control.exact;
     return values;
+  }
+  // Kept for this tab only, so a reload shows its own values again.
+  const remembered = 'stripehost-preview-values-' + token;
+  function remember() {
+    const kept = {};
+    for (const control of page.controls)
+      kept[control.key] = { exact: control.exact, text: control.field.value, edited: control.edited };
+    try { sessionStorage.setItem(remembered, JSON.stringify(kept)); } catch (failure) { /* storage off: not kept */ }
   }
 
   function requestRender() {
@@ -203,21 +322,11 @@
     inFlight = true;
     page.requests += 1;
     markStatus('drawing');
-    let outcome = null;
-    try {
-      const response = await fetch(address('/api/render', { frame: job.frame }), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-        body: new URLSearchParams(job.values),
-      });
-      if (response.headers.get('Content-Type') === 'application/octet-stream') {
-        outcome = { picture: await readPicture(response) };
-      } else {
-        outcome = { answer: await response.json() };
-      }
-    } catch (failure) {
-      outcome = { answer: { error: 'stripehost does not answer: ' + failure.message } };
-    }
+    const outcome = await ask('/api/render', { frame: job.frame }, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams(job.values),
+    });
     inFlight = false;
     if (waiting) {
       sendRender();  // something newer is wanted: this one is not drawn
@@ -237,7 +346,10 @@
       const latency = performance.now() - job.changedAt;
       status.dataset.latency = latency.toFixed(1);
       showControls(picture.info.controls);
-      showMessages(moduleMessages(picture.info.messages));
+      remember();
+      const notes = picture.info.noBands
+        ? [{ kind: 'note', text: 'these settings draw no bands: ' + picture.info.noBands }] : [];
+      showMessages([...moduleMessages(picture.info.messages), ...notes]);
       markStatus('drawn ' + latency.toFixed(0) + ' ms after the change');
       return;
     }
@@ -252,22 +364,38 @@
     markStatus('failed');
   }
 
-  // The values the module's panel shows. A field being typed in keeps its
-  // text while it means the same number (so "0." can become "0.5").
+  // The values the module's panel shows. The text of the field being typed
+  // in is never rewritten under the cursor: it takes the module's value when
+  // the person leaves it.
+  let lastShown = [];
   function showControls(shown) {
+    lastShown = shown;
     for (const value of shown) {
       const control = page.controls.find((c) => c.key === value.key);
       if (!control) continue;
-      const field = control.field;
-      if (field === document.activeElement && field.tagName === 'INPUT' && Number(field.value) === Number(value.value))
+      if (control.field === document.activeElement && control.field.tagName === 'INPUT') {
+        if (!control.edited) control.exact = value.value;  // its text follows when the field is left
         continue;
-      field.value = value.value;
+      }
+      control.exact = value.value;
+      control.edited = false;
+      control.field.value = value.shown;
     }
   }
+  function leave(control) {
+    if (inFlight || waiting || control.field.getAttribute('aria-invalid') === 'true') return;
+    const value = lastShown.find((v) => v.key === control.key);
+    if (!value) return;
+    control.exact = value.value;
+    control.edited = false;
+    control.field.value = value.shown;
+    remember();
+  }
 
-  function buildControls(shown) {
+  function buildControls(shown, kept) {
     controlsForm.replaceChildren();
     page.controls = shown.map((value) => {
+      const control = { key: value.key, label: value.label, kind: value.kind, exact: value.value, edited: false };
       const row = document.createElement('div');
       row.className = 'control';
       const label = document.createElement('label');
@@ -277,27 +405,43 @@
       if (value.kind === 'choice') {
         field = document.createElement('select');
         value.choices.forEach((choice, position) => field.add(new Option(choice, String(position))));
-        field.addEventListener('change', requestRender);
+        field.addEventListener('change', () => {
+          control.exact = field.value;
+          requestRender();
+        });
       } else {
         field = document.createElement('input');
         field.type = 'text';
         field.inputMode = value.kind === 'whole' ? 'numeric' : 'decimal';
         field.spellcheck = false;
-        field.addEventListener('input', requestRender);
+        field.addEventListener('input', () => {
+          control.edited = true;
+          requestRender();
+        });
+        field.addEventListener('blur', () => leave(control));
         field.addEventListener('keydown', (event) => {
           const direction = { ArrowUp: 1, ArrowDown: -1 }[event.key];
-          if (direction === undefined || !Number.isFinite(Number(field.value))) return;
-          field.value = String(Number(field.value) + direction * (event.shiftKey ? 10 : 1));
+          if (direction === undefined || field.value.trim() === '' || !Number.isFinite(Number(field.value))) return;
+          // Rounded to the field's own decimals: 0.1 + 1 shows 1.1.
+          field.value = String(Number((Number(field.value) + direction * (event.shiftKey ? 10 : 1)).toFixed(4)));
+          control.edited = true;
           event.preventDefault();
           requestRender();
         });
       }
       field.id = 'control-' + value.key;
       field.name = value.key;
-      field.value = value.value;
+      field.value = value.shown;
+      const mine = kept && kept[value.key];
+      if (mine && typeof mine.exact === 'string' && typeof mine.text === 'string') {
+        control.exact = mine.exact;
+        control.edited = Boolean(mine.edited);
+        field.value = mine.text;
+      }
+      control.field = field;
       row.append(label, field);
       controlsForm.append(row);
-      return { key: value.key, label: value.label, kind: value.kind, field };
+      return control;
     });
   }
   controlsForm.addEventListener('submit', (event) => event.preventDefault());
@@ -306,14 +450,14 @@
   async function showFrame(index) {
     page.frame = index;
     byId('export-file').textContent = page.frames[index].export;
-    const response = await fetch(address('/api/before', { frame: index }));
-    if (response.headers.get('Content-Type') !== 'application/octet-stream') {
-      const answer = await response.json();
-      showMessages([{ kind: 'error', text: answer.error }]);
+    const { picture, answer } = await ask('/api/before', { frame: index });
+    if (!picture) {
+      showMessages([{ kind: 'error', text: answer.error || 'no frame' }]);
       return;
     }
-    const { info, canvas } = await readPicture(response);
+    const { info, canvas } = picture;
     page.before = canvas;
+    beforeLayer.key = '';
     page.after = null;
     page.width = info.width;
     page.height = info.height;
@@ -323,23 +467,34 @@
   framePicker.addEventListener('change', () => showFrame(Number(framePicker.value)));
 
   // ---- keeping the result ----------------------------------------------
+  // Writes what this page shows: its values go with the request.
   async function write(path, params) {
-    await idle();  // the values on the page are the module's before anything is written
-    const response = await fetch(address(path, params), { method: 'POST' });
-    const answer = await response.json();
-    showMessages([{ kind: answer.written ? 'note' : 'error', text: answer.message }]);
+    await idle();  // the module has answered the latest change first
+    const { answer } = await ask(path, params, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams(currentValues()),
+    });
+    if (answer.refused !== undefined)
+      return showMessages([{ kind: 'refused', text: 'not written: ' + answer.refused }]);
+    showMessages([{ kind: answer.written ? 'note' : 'error', text: answer.message || answer.error || 'no answer' }]);
   }
   byId('save').addEventListener('click', () => write('/api/save', {}));
   byId('export').addEventListener('click', () => write('/api/export', { frame: page.frame }));
 
   async function start() {
-    const state = await (await fetch(address('/api/state', {}))).json();
-    if (!state.frames) return showMessages([{ kind: 'error', text: state.error || 'no state' }]);
+    const { answer: state } = await ask('/api/state', {});
+    if (!state.frames) {
+      showMessages([{ kind: 'error', text: state.error || 'no state' }]);
+      return markStatus('failed');
+    }
     page.frames = state.frames;
     byId('settings-file').textContent = state.settings;
     state.frames.forEach((frame, index) => framePicker.add(new Option(frame.name, String(index))));
     byId('frame-picker').hidden = state.frames.length < 2;
-    buildControls(state.controls);
+    let kept = null;
+    try { kept = JSON.parse(sessionStorage.getItem(remembered) || 'null'); } catch (failure) { kept = null; }
+    buildControls(state.controls, kept);
     fitCanvas();
     await showFrame(0);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <stripehost/text/json_text.h>
+#include "guarded_server.h"
 #include "module_worker.h"
 #include "page_assets.h"
 #include "page_values.h"
@@ -47,10 +48,35 @@ bool sameToken(const std::string& given, const std::string& token) {
   return difference == 0;
 }
 
-void refuse(httplib::Response& response, int status, const std::string& why) {
+bool isApi(const httplib::Request& request) { return request.path.rfind("/api/", 0) == 0; }
+
+// The page reads every refusal of the API as JSON and shows its reason; a
+// person who opened an address by hand gets a small page saying what to do.
+void refuse(const httplib::Request& request, httplib::Response& response, int status, const std::string& why) {
   response.status = status;
-  response.set_content("stripehost preview: " + why + "\n", "text/plain; charset=utf-8");
+  if (isApi(request)) return response.set_content("{\"error\":" + jsonString(why) + "}", "application/json");
+  std::string escaped;
+  for (const char c : why) {
+    switch (c) {
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '&': escaped += "&amp;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  response.set_content("<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>stripehost preview</title>"
+                       "</head><body><h1>stripehost preview</h1><p>" +
+                           escaped + "</p></body></html>\n",
+                       "text/html; charset=utf-8");
 }
+
+// Said for a token that is not this server's: the page was opened from a
+// preview that has ended (the server started again with a new token), or
+// the address was typed without it.
+constexpr const char* kNoToken =
+    "this page belongs to a stripehost preview that has ended, or its address lacks the token: "
+    "open the address stripehost preview printed when it started (it ends in ?token=...)";
 
 // The page reads a picture as: 4 bytes of little-endian JSON length, the
 // JSON, then width x height x 4 RGBA bytes.
@@ -61,7 +87,9 @@ void sendPicture(httplib::Response& response, const std::string& json, const Pag
   for (int shift = 0; shift < 32; shift += 8) body += static_cast<char>((length >> shift) & 0xff);
   body += json;
   body.append(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size());
-  response.set_content(body, "application/octet-stream");
+  // Moved, not copied: a 4K frame is 33 MB.
+  response.body = std::move(body);
+  response.set_header("Content-Type", "application/octet-stream");
 }
 
 std::string pictureJson(const PagePicture& picture) {
@@ -80,38 +108,86 @@ struct PreviewServer::Routes {
   size_t frameCount;
   std::string token = randomToken();
   int port = 0;
-  httplib::Server server;
+  GuardedServer server;
 
   Routes(ModuleWorker& w, size_t count) : worker(w), frameCount(count) {}
 
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
 
-  // Every request, before anything else is read of it.
+  // The names the browser may reach this server by: the loopback address,
+  // or localhost, which resolves to it. Any other name may be a rebound DNS
+  // name of a web page's.
+  bool ourHost(const std::string& host) const {
+    const std::string suffix = ":" + std::to_string(port);
+    return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+  }
+
+  // A body is taken only with its length, and only when short: one sent
+  // in chunks, or longer than any the page sends, is refused before a byte
+  // of it is read, and the connection closed with it unread.
+  static bool bodyRefused(const httplib::Request& request, httplib::Response& response) {
+    const std::string length = request.get_header_value("Content-Length");
+    if (request.has_header("Transfer-Encoding")) {
+      refuse(request, response, 411, "a request body must come with its length (Content-Length), not in chunks");
+    } else if (!length.empty() && (length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos ||
+                                   std::stoul(length) > kLongestBody)) {
+      refuse(request, response, 413, "a request body is at most " + std::to_string(kLongestBody) + " bytes");
+    } else {
+      // httplib reads the body of a POST only: any other is left unread,
+      // and must not be taken for the next request on the connection.
+      if (request.method != "POST" && !length.empty() && length != "0") GuardedServer::closeAfterAnswer(response);
+      return false;
+    }
+    GuardedServer::closeAfterAnswer(response);
+    return true;
+  }
+
+  // Every request, once its head has arrived and before its body is read.
   bool admitted(const httplib::Request& request, httplib::Response& response) const {
-    if (request.get_header_value("Host") != "127.0.0.1:" + std::to_string(port)) {
-      refuse(response, 403, "this server answers only to the Host 127.0.0.1:" + std::to_string(port));
+    GuardedServer::headArrived();
+    if (bodyRefused(request, response)) return false;
+    const std::string host = request.get_header_value("Host");
+    if (!ourHost(host)) {
+      refuse(request, response, 403,
+             "this server answers only to the Host 127.0.0.1:" + std::to_string(port) + " or localhost:" +
+                 std::to_string(port));
       return false;
     }
     if (request.get_param_value_count("token") != 1 || !sameToken(request.get_param_value("token"), token)) {
-      refuse(response, 403, "the address lacks this server's token");
+      refuse(request, response, 403, kNoToken);
       return false;
     }
-    if (request.has_header("Origin") && request.get_header_value("Origin") != origin()) {
-      refuse(response, 403, "requests from other origins are refused");
+    // The page's own origin is the name it was opened by.
+    if (request.has_header("Origin") && request.get_header_value("Origin") != "http://" + host) {
+      refuse(request, response, 403, "requests from other origins are refused");
       return false;
     }
     return true;
   }
 
-  static const std::string* field(const httplib::Request& request, const char* name, std::string& holder) {
-    if (request.get_param_value_count(name) != 1) return nullptr;
-    holder = request.get_param_value(name);
-    return &holder;
+  // How many times a value was sent; text set when once.
+  static size_t field(const httplib::Request& request, const char* name, std::string& text) {
+    const size_t count = request.get_param_value_count(name);
+    if (count == 1) text = request.get_param_value(name);
+    return count;
   }
 
   std::optional<size_t> frameOf(const httplib::Request& request) const {
     std::string text;
-    return parseFrameIndex(field(request, "frame", text), frameCount);
+    return parseFrameIndex(field(request, "frame", text) == 1 ? &text : nullptr, frameCount);
+  }
+
+  // The page's values from the request's body; nothing, and the request
+  // answered with the refusal, when they are not values the panel takes.
+  static std::optional<PageValues> valuesOf(const httplib::Request& request, httplib::Response& response) {
+    std::string refusal;
+    auto values = parsePageValues([&](const char* name, std::string& text) { return field(request, name, text); },
+                                  refusal);
+    if (!values) {
+      response.status = 422;
+      response.set_content("{\"refused\":" + jsonString(refusal) + "}", "application/json");
+    }
+    return values;
   }
 
   void install() {
@@ -155,7 +231,7 @@ struct PreviewServer::Routes {
     });
     server.Get("/api/before", [this](const httplib::Request& request, httplib::Response& response) {
       const auto frame = frameOf(request);
-      if (!frame) return refuse(response, 400, "no such frame");
+      if (!frame) return refuse(request, response, 400, "no such frame");
       PagePicture picture;
       std::string error;
       if (!worker.before(*frame, picture, error))
@@ -164,14 +240,9 @@ struct PreviewServer::Routes {
     });
     server.Post("/api/render", [this](const httplib::Request& request, httplib::Response& response) {
       const auto frame = frameOf(request);
-      if (!frame) return refuse(response, 400, "no such frame");
-      std::string refusal;
-      std::string holder;
-      const auto values = parsePageValues([&](const char* name) { return field(request, name, holder); }, refusal);
-      if (!values) {
-        response.status = 422;
-        return response.set_content("{\"refused\":" + jsonString(refusal) + "}", "application/json");
-      }
+      if (!frame) return refuse(request, response, 400, "no such frame");
+      const auto values = valuesOf(request, response);
+      if (!values) return;
       const RenderAnswer answer = worker.render(*frame, *values);
       switch (answer.kind) {
         case RenderAnswer::Superseded:
@@ -183,17 +254,30 @@ struct PreviewServer::Routes {
         case RenderAnswer::Drawn:
           return sendPicture(response,
                              "{" + pictureJson(answer.picture) + ",\"controls\":" + answer.controlsJson +
-                                 ",\"messages\":" + answer.messagesJson + "}",
+                                 ",\"messages\":" + answer.messagesJson +
+                                 ",\"noBands\":" + jsonString(answer.noBands) + "}",
                              answer.picture);
       }
     });
-    server.Post("/api/save", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(writeJson(worker.saveSettings()), "application/json");
+    // Save and Export carry the page's values, so each page writes what it
+    // shows, whatever another page sent since.
+    server.Post("/api/save", [this](const httplib::Request& request, httplib::Response& response) {
+      const auto values = valuesOf(request, response);
+      if (!values) return;
+      response.set_content(writeJson(worker.saveSettings(*values)), "application/json");
     });
     server.Post("/api/export", [this](const httplib::Request& request, httplib::Response& response) {
       const auto frame = frameOf(request);
-      if (!frame) return refuse(response, 400, "no such frame");
-      response.set_content(writeJson(worker.exportFrame(*frame)), "application/json");
+      if (!frame) return refuse(request, response, 400, "no such frame");
+      const auto values = valuesOf(request, response);
+      if (!values) return;
+      response.set_content(writeJson(worker.exportFrame(*frame, *values)), "application/json");
+    });
+    // Whatever else the API is asked is answered in the form the page reads.
+    server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+      if (!response.body.empty()) return;
+      refuse(request, response, response.status,
+             response.status == 404 ? "no such address" : "the request was refused (" + std::to_string(response.status) + ")");
     });
   }
 };

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 std::string numberText(const PanelControlState& control) {
-  return control.holdsReal() ? panelRealText(control.realValue) : std::to_string(control.intValue);
+  return control.holdsReal() ? panelFieldText(control.realValue) : std::to_string(control.intValue);
 }
 
 bool enterNumber(PanelControlState& control, const std::string& text, std::string& needed) {

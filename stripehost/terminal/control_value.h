@@ -6,7 +6,8 @@
 
 #include <string>
 
-// The value of a number or real control as its field shows it.
+// The value of a number or real control as its field shows it: a real
+// rounded to a readable number of decimals.
 std::string numberText(const PanelControlState& control);
 
 // Writes text into a number or real control: a whole decimal number within

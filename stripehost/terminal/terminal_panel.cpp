@@ -34,14 +34,15 @@ struct Field {
   std::string text;
   size_t cursor = 0;
   int32_t choice = 0;
+  std::string shown;  // the text the field opened with
 };
 
 Field fieldFor(PanelControlState& control) {
-  Field field{&control, {}, 0, 0};
+  Field field{&control, {}, 0, 0, {}};
   if (isChoice(control)) {
     field.choice = control.intValue;
   } else {
-    field.text = numberText(control);
+    field.text = field.shown = numberText(control);
     field.cursor = field.text.size();
   }
   return field;
@@ -55,6 +56,8 @@ bool store(Field& field, std::string& why) {
     control.intValue = field.choice;
     return true;
   }
+  // A field left as it opened keeps the exact value, not its rounded text.
+  if (field.text == field.shown) return true;
   std::string needed;
   if (enterNumber(control, field.text, needed)) return true;
   why = control.label + " needs " + needed;

@@ -23,8 +23,8 @@ function chunk(kind, data) {
   return Buffer.concat([head, data, tail]);
 }
 
-// rgb: width * height * 3 bytes.
-function encodeRgb(width, height, rgb) {
+// rgb: width * height * 3 bytes; extra: [kind, data] chunks put before IDAT.
+function encodeRgb(width, height, rgb, extra = []) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
@@ -33,7 +33,7 @@ function encodeRgb(width, height, rgb) {
   const raw = Buffer.alloc((width * 3 + 1) * height);
   for (let y = 0; y < height; y++) rgb.copy(raw, y * (width * 3 + 1) + 1, y * width * 3, (y + 1) * width * 3);
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
-    chunk('IDAT', zlib.deflateSync(raw, { level: 1 })), chunk('IEND', Buffer.alloc(0))]);
+    ...extra.map(([kind, data]) => chunk(kind, data)), chunk('IDAT', zlib.deflateSync(raw, { level: 1 })), chunk('IEND', Buffer.alloc(0))]);
 }
 
 // Returns {width, height, rgb} with the alpha channel, if any, dropped.
@@ -83,4 +83,15 @@ function decodeRgb(file) {
   return { width, height, rgb };
 }
 
-module.exports = { encodeRgb, decodeRgb };
+// The file's chunks as [kind, data], in order.
+function chunksOf(file) {
+  const chunks = [];
+  for (let at = 8; at < file.length;) {
+    const length = file.readUInt32BE(at);
+    chunks.push([file.toString('latin1', at + 4, at + 8), file.subarray(at + 8, at + 8 + length)]);
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+module.exports = { encodeRgb, decodeRgb, chunksOf, chunk };

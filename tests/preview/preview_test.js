@@ -9,11 +9,12 @@ const { spawn, spawnSync, execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
+const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const puppeteer = require('puppeteer-core');
-const { encodeRgb, decodeRgb } = require('./png.js');
+const { encodeRgb, decodeRgb, chunksOf, chunk: pngChunk } = require('./png.js');
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -28,7 +29,7 @@ const softenNames = ['none', 'above', 'below', 'both'];
 
 // ---- fixtures ---------------------------------------------------------
 // Gradients and a hashed texture: every setting changes many pixels.
-function frameFile(name, width, height, seed) {
+function frameFile(name, width, height, seed, chunks = []) {
   const rgb = Buffer.alloc(width * height * 3);
   for (let y = 0; y < height; y++)
     for (let x = 0; x < width; x++) {
@@ -39,7 +40,7 @@ function frameFile(name, width, height, seed) {
       rgb[i + 2] = ((x + y + seed) & 0xff) ^ ((hash >> 10) & 15);
     }
   const file = path.join(work, name);
-  fs.writeFileSync(file, encodeRgb(width, height, rgb));
+  fs.writeFileSync(file, encodeRgb(width, height, rgb, chunks));
   return file;
 }
 const big = frameFile('big.png', 1920, 1080, 7);
@@ -131,6 +132,8 @@ const fieldValues = (page) => page.evaluate(() => Object.fromEntries(
   [...document.querySelectorAll('#controls [name]')].map((field) => [field.name, field.value])));
 const messageTexts = (page) => page.$$eval('#messages li', (items) => items.map((item) => item.textContent));
 
+// Types into a field as a person does, and leaves it (Tab) once drawn:
+// the field then shows the module's value.
 async function type(page, key, text) {
   const selector = `#control-${key}`;
   if (key === 'soften') {
@@ -140,6 +143,8 @@ async function type(page, key, text) {
     await page.keyboard.press('Backspace');
     await page.type(selector, String(text));
   }
+  await settled(page);
+  await page.keyboard.press('Tab');
   return settled(page);
 }
 
@@ -194,9 +199,418 @@ function assertShows(view, before, after, what) {
   return compared;
 }
 
+// ---- the page as a person meets it -------------------------------------
+// A server of its own in a folder of its own, ended however the case ends.
+async function withPreview(args, cwd, body) {
+  const server = await startPreview(args, cwd);
+  try {
+    return await body(server);
+  } finally {
+    if (server.child.exitCode === null && server.child.signalCode === null) {
+      server.child.kill('SIGINT');
+      await server.exited;
+    }
+  }
+}
+const fieldText = (page, key) => page.$eval(`#control-${key}`, (field) => field.value);
+const caseFolder = (name) => fs.mkdtempSync(path.join(work, name + '-'));
+const settingsFile = (folder, text) => {
+  const file = path.join(folder, 'scene.settings');
+  fs.writeFileSync(file, Buffer.from(text.padEnd(64, '\0'), 'latin1'));
+  return file;
+};
+async function clickAndWait(page, selector) {
+  await page.$eval('#messages', (list) => list.replaceChildren());
+  await page.click(selector);
+  await page.waitForFunction(() => document.querySelector('#messages li.note, #messages li.error, #messages li.refused'));
+  return messageTexts(page);
+}
+
+// Typed one key at a time, the field keeps exactly what was typed; once
+// left it shows the module's value at a readable number of decimals, and a
+// value nobody edited goes back to the module exactly.
+async function typedKeyByKey(browser) {
+  const folder = caseFolder('typed');
+  const frame = frameFile(path.join(path.basename(folder), 'typed.png'), 160, 90, 3);
+  // A darkness factor of 0.567 is 43.300000000000004 at shortest round
+  // trip; a boost factor of 0.000123456 is 0.0123456, past the field's decimals.
+  const settings = settingsFile(folder, '4 3 1 0.567 0.000123456');
+  await withPreview([frame, '--settings', settings], folder, async (server) => {
+    const { page, problems } = await openPage(browser, server.address, { width: 1200, height: 800 });
+    assert.equal(await fieldText(page, 'darkness'), '43.3', 'a saved darkness of 0.567 reads 43.3');
+    assert.equal(await fieldText(page, 'boost'), '0.0123', 'a boost of 0.0123456 reads 0.0123');
+    const sent = [];
+    page.on('request', (request) => {
+      if (request.url().includes('/api/render')) sent.push(new URLSearchParams(request.postData()));
+    });
+    await type(page, 'steps', '6');
+    assert.equal(sent.at(-1).get('darkness'), '43.300000000000004', 'the darkness nobody edited is sent exactly');
+    assert.match((await clickAndWait(page, '#save'))[0], /^saved /);
+    assert.equal(fs.readFileSync(settings, 'latin1').replace(/\0+$/, ''), '6 3 1 0.567 0.000123456',
+      'the values nobody edited are saved exactly');
+    for (const text of ['43.3', '44', '12.7', '0.1', '-2.5']) {
+      await page.click('#control-darkness', { clickCount: 3 });
+      await page.keyboard.press('Backspace');
+      await settled(page);
+      for (let keys = 1; keys <= text.length; keys++) {
+        await page.keyboard.type(text[keys - 1]);
+        await settled(page);
+        assert.equal(await fieldText(page, 'darkness'), text.slice(0, keys), `"${text}" after ${keys} keys`);
+      }
+      await page.keyboard.press('Tab');
+      await settled(page);
+      assert.equal(await fieldText(page, 'darkness'), text, `"${text}" once the field is left`);
+      assert.equal(sent.at(-1).get('darkness'), text, `"${text}" was sent as typed`);
+    }
+    assert.deepEqual(problems, [], 'no errors in the page');
+    await page.close();
+  });
+}
+
+// Settings the module draws as plain rows: taken as render takes them, and
+// the picture shows what the module draws, said in words.
+async function bandlessSettings(browser) {
+  const folder = caseFolder('bandless');
+  const frame = frameFile(path.join(path.basename(folder), 'plain.png'), 160, 90, 4);
+  const settings = settingsFile(folder, '4 3 0 0.75 0');
+  await withPreview([frame, '--settings', settings], folder, async (server) => {
+    const { page, problems } = await openPage(browser, server.address, { width: 1200, height: 800 });
+    assert.equal(await fieldText(page, 'thickness'), '0');
+    const messages = await messageTexts(page);
+    assert.ok(messages.some((m) => m.startsWith('these settings draw no bands: ')), `said in words: ${messages}`);
+    await zoom(page, '1');
+    await dragDividerTo(page, 0);
+    assertShows(await readView(page), decodeRgb(fs.readFileSync(frame)),
+      rendered(frame, null, ['--settings', settings]), 'a thickness of 0 as render draws it');
+    await type(page, 'steps', '-3');
+    assert.equal(await fieldText(page, 'steps'), '-3', 'a step below 1 is the module\'s to answer');
+    assert.deepEqual(problems, [], 'no errors in the page');
+    await page.close();
+  });
+}
+
+// Two pages on one server: each saves and exports what it shows, and a
+// reloaded page shows its own values again.
+async function twoPages(browser) {
+  const folder = caseFolder('two-pages');
+  const frame = frameFile(path.join(path.basename(folder), 'shared.png'), 200, 120, 8);
+  await withPreview([frame], folder, async (server) => {
+    const a = await openPage(browser, server.address, { width: 1200, height: 800 });
+    const b = await openPage(browser, server.address, { width: 1200, height: 800 });
+    // Only the page in front takes input, as in a browser.
+    await a.page.bringToFront();
+    await type(a.page, 'steps', '8');
+    await b.page.bringToFront();
+    await type(b.page, 'darkness', '50');
+    const settings = path.join(folder, 'shared.settings');
+    await a.page.bringToFront();
+    assert.match((await clickAndWait(a.page, '#save'))[0], /^saved /);
+    assert.equal(fs.readFileSync(settings, 'latin1').replace(/\0+$/, ''), '8 3 1 0.75 0', 'A saved its own values');
+    await b.page.bringToFront();
+    assert.match((await clickAndWait(b.page, '#export'))[0], /^exported /);
+    assert.deepEqual(decodeRgb(fs.readFileSync(path.join(folder, 'shared.stripewash.png'))),
+      rendered(frame, { thickness: 1, steps: 4, soften: 3, darkness: 50, boost: 0 }), 'B exported what it shows');
+    await a.page.bringToFront();
+    await a.page.reload();
+    await a.page.waitForFunction(() => Number(document.getElementById('status').dataset.draws) >= 1 &&
+      document.getElementById('status').dataset.busy === '0');
+    assert.deepEqual(await fieldValues(a.page), { thickness: '1', steps: '8', soften: '3', darkness: '25', boost: '0' },
+      'a reloaded page shows its own values');
+    const c = await openPage(browser, server.address, { width: 1200, height: 800 });
+    assert.equal(await fieldText(c.page, 'steps'), '8', 'a new page opens with the settings file as saved');
+    for (const { page, problems } of [a, b, c]) {
+      assert.deepEqual(problems, [], 'no errors in the pages');
+      await page.close();
+    }
+  });
+}
+
+// A page left open while its server ended, and started again with a new
+// token, is told so plainly.
+async function stalePage(browser) {
+  const folder = caseFolder('stale');
+  const frame = frameFile(path.join(path.basename(folder), 'stale.png'), 160, 90, 9);
+  let page, port;
+  await withPreview([frame], folder, async (first) => {
+    ({ page } = await openPage(browser, first.address, { width: 1200, height: 800 }));
+    port = first.address.port;
+  });  // ended here: the page is left open
+  page.on('console', () => {});
+  await page.click('#control-steps', { clickCount: 3 });
+  await page.keyboard.type('6');
+  await settled(page);
+  let messages = await messageTexts(page);
+  assert.ok(messages.some((m) => /does not answer: it has ended/.test(m)), `no server: said plainly: ${messages}`);
+  await withPreview([frame, '--port', port], folder, async () => {
+    await page.keyboard.type('2');
+    await settled(page);
+    messages = await messageTexts(page);
+    assert.ok(messages.some((m) => m.includes('this page belongs to a stripehost preview that has ended') &&
+      m.includes('open the address stripehost preview printed')), `a new server: said plainly: ${messages}`);
+    assert.ok(messages.every((m) => !/JSON|Unexpected token/.test(m)), `no parser's words: ${messages}`);
+  });
+  await page.close();
+}
+
+// Export keeps the input's colour and text chunks, as render does.
+async function exportKeepsChunks() {
+  const folder = caseFolder('chunks');
+  const kept = [['gAMA', Buffer.from([0, 0, 0xb1, 0x8f])], ['pHYs', Buffer.from([0, 0, 0x0b, 0x13, 0, 0, 0x0b, 0x13, 1])],
+    ['tEXt', Buffer.from('Comment\0graded on set', 'latin1')]];
+  const frame = frameFile(path.join(path.basename(folder), 'tagged.png'), 64, 32, 2, kept);
+  await withPreview([frame], folder, async (server) => {
+    const answer = await request(server.address, {
+      pathAndQuery: `/api/export?token=${server.address.searchParams.get('token')}`, method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: 'frame=0&thickness=1&steps=4&soften=3&darkness=25&boost=0' });
+    assert.equal(JSON.parse(answer.body).written, true, answer.body);
+    const exported = chunksOf(fs.readFileSync(path.join(folder, 'tagged.stripewash.png')));
+    const rendered = path.join(folder, 'rendered.png');
+    execFileSync(stripehost, ['render', frame, '-o', rendered], { stdio: 'ignore' });
+    const ancillary = (chunks) => chunks.filter(([kind]) => !['IHDR', 'IDAT', 'IEND'].includes(kind))
+      .map(([kind, data]) => kind + ':' + data.toString('hex'));
+    assert.deepEqual(ancillary(exported), ancillary(kept), 'the chunks are kept');
+    assert.deepEqual(ancillary(exported), ancillary(chunksOf(fs.readFileSync(rendered))), 'as render keeps them');
+  });
+}
+
+// A settings path that cannot be saved is said at the start, as panel says it.
+function unsaveableSettings() {
+  const folder = caseFolder('unsaveable');
+  const frame = frameFile(path.join(path.basename(folder), 'f.png'), 16, 16, 1);
+  const settings = path.join(folder, 'no-such-folder', 'scene.settings');
+  const run = spawnSync(stripehost, ['preview', frame, '--settings', settings], { encoding: 'utf8', timeout: 10000 });
+  assert.equal(run.status, 1, `refused at the start: ${run.status} ${run.stderr}`);
+  assert.match(run.stderr, new RegExp(`${settings.replace(/[.]/g, '\\.')}: cannot be saved: `));
+  assert.equal(run.stdout, '', 'no address printed');
+}
+
+// A frame above preview's own limit is refused naming that limit, not an
+// option of render's that preview does not have.
+function frameTooLarge() {
+  const folder = caseFolder('too-large');
+  const file = path.join(folder, 'huge.png');
+  // Only a header: the size is refused before any pixel is read.
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(8193, 0);
+  header.writeUInt32BE(4096, 4);
+  header[8] = 8;
+  header[9] = 2;
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', header), pngChunk('IEND', Buffer.alloc(0))]));
+  const run = spawnSync(stripehost, ['preview', file], { encoding: 'utf8', timeout: 10000 });
+  assert.equal(run.status, 1, `refused: ${run.status} ${run.stderr}`);
+  assert.match(run.stderr, /image of 8193 x 4096 pixels is above the limit of 33554432 pixels/);
+  assert.doesNotMatch(run.stderr, /--max-pixels/, 'no option preview lacks is named');
+}
+
+// A raw connection to the server; `answer` resolves with what came back by
+// the time the server closed it, `closed` when it did.
+function rawConnection(port, firstBytes) {
+  const socket = net.connect(port, '127.0.0.1');
+  socket.on('error', () => {});
+  let received = '';
+  socket.on('data', (data) => { received += data.toString('latin1'); });
+  const closed = new Promise((resolve) => socket.on('close', () => resolve(received)));
+  socket.write(firstBytes);
+  return { socket, closed };
+}
+// Fails with what was awaited when it does not come within the guard:
+// only a hang is judged by time.
+function within(seconds, promise, what) {
+  let timer;
+  const guard = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: never came`)), seconds * 1000); });
+  return Promise.race([promise, guard]).finally(() => clearTimeout(timer));
+}
+
+// Clients without the token that send their requests a header line at a
+// time, more of them than the HTTP library has threads, do not keep the
+// page from its answers; each is cut off once its time is up. Bodies in
+// chunks or above the limit are refused before they are read.
+async function slowClients() {
+  const folder = caseFolder('slow');
+  const frame = frameFile(path.join(path.basename(folder), 'slow.png'), 64, 32, 5);
+  await withPreview([frame], folder, async (server) => {
+    const port = Number(server.address.port);
+    const token = server.address.searchParams.get('token');
+    const slow = Array.from({ length: 40 }, () => rawConnection(port, 'GET / HTTP/1.1\r\n'));
+    const trickle = setInterval(() => slow.forEach(({ socket }) => socket.writable && socket.write('X-Slow: 1\r\n')), 1000);
+    try {
+      const firstCut = Promise.race(slow.map(({ closed }) => closed)).then(() => 'a slow connection was cut first');
+      const answered = request(server.address, { pathAndQuery: '/api/state?token=' + token }).then((answer) => answer);
+      const first = await within(30, Promise.race([answered, firstCut]), 'an answer under 40 slow connections');
+      assert.notEqual(first, 'a slow connection was cut first', 'the request with the token is answered at once');
+      assert.equal(first.status, 200);
+      const cut = await within(30, slow[0].closed, 'the end of a connection that never finishes its request');
+      assert.match(cut, /^HTTP\/1\.1 400 /, 'a request not sent in time is answered 400 and closed');
+    } finally {
+      clearInterval(trickle);
+      slow.forEach(({ socket }) => socket.destroy());
+    }
+    const post = (headers) => `POST /api/render?token=${token}&frame=0 HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n${headers}\r\n`;
+    const chunked = rawConnection(port, post('Transfer-Encoding: chunked\r\n') + '5\r\nhello\r\n');
+    assert.match(await within(30, chunked.closed, 'an answer to a chunked body'), /^HTTP\/1\.1 411 /,
+      'a body in chunks is refused before it is read');
+    const long = rawConnection(port, post('Content-Length: 300000000\r\n'));
+    assert.match(await within(30, long.closed, 'an answer to a body above the limit'), /^HTTP\/1\.1 413 /,
+      'a body above the limit is refused before it is read');
+  });
+}
+
+// A FIFO where Export writes is refused at once, and the page goes on
+// working: opening it to write would wait for a reader that never comes.
+async function exportOntoFifo() {
+  const folder = caseFolder('fifo');
+  const frame = frameFile(path.join(path.basename(folder), 'piped.png'), 64, 32, 6);
+  const fifo = path.join(folder, 'piped.stripewash.png');
+  execFileSync('mkfifo', [fifo]);
+  await withPreview([frame], folder, async (server) => {
+    const token = server.address.searchParams.get('token');
+    const values = 'thickness=1&steps=4&soften=3&darkness=25&boost=0';
+    const post = (where, body) => request(server.address, { pathAndQuery: `${where}?token=${token}`, method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body });
+    const answer = await within(30, post('/api/export', 'frame=0&' + values), 'an answer to Export onto a FIFO');
+    assert.deepEqual(JSON.parse(answer.body), { written: false, path: fifo,
+      message: `refusing to write ${fifo}: it is a FIFO, not a regular file` });
+    const drawn = await within(30, post('/api/render', 'frame=0&' + values), 'a picture after it');
+    assert.equal(drawn.status, 200, 'the page goes on working');
+    assert.ok(fs.statSync(fifo).isFIFO(), 'the FIFO is left as it was');
+  });
+}
+
+const boxOf = (page, selector) => page.$eval(selector, (element) => {
+  element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  const box = element.getBoundingClientRect();
+  return { left: box.left, right: box.right, top: box.top, bottom: box.bottom, width: box.width };
+});
+
+// Fit keeps every band's rows evenly spaced; the divider's keys, the
+// arrow keys, the wheel and the tags.
+async function lookingAndMoving(browser) {
+  const folder = caseFolder('looking');
+  const small = frameFile(path.join(path.basename(folder), 'small.png'), 160, 120, 11);
+  const large = frameFile(path.join(path.basename(folder), 'large.png'), 1920, 1080, 12);
+  await withPreview([small, large], folder, async (server) => {
+    const { page, problems } = await openPage(browser, server.address, { width: 1200, height: 800 });
+    let view = await readView(page);
+    assert.ok(Number.isInteger(view.scale) && view.scale > 1, `fit on a small frame is a whole-number zoom, not ${view.scale}`);
+    assertShows(view, decodeRgb(fs.readFileSync(small)), rendered(small, null), 'fit, each frame row as many view rows');
+
+    // The divider's ends, and the tags that hide there.
+    await page.focus('#divider');
+    await page.keyboard.press('Home');
+    view = await readView(page);
+    assert.equal(view.dividerX, 0, 'Home: the divider at the left end');
+    assert.deepEqual(await page.$$eval('.tag', (tags) => tags.map((tag) => tag.hidden)), [true, false],
+      'at the left end only "after" is shown');
+    await page.keyboard.press('End');
+    view = await readView(page);
+    assert.equal(view.dividerX, view.width, 'End: the divider at the right end');
+    assert.deepEqual(await page.$$eval('.tag', (tags) => tags.map((tag) => tag.hidden)), [false, true],
+      'at the right end only "before" is shown');
+
+    // A frame larger than the view is shrunk with smoothing, and said so.
+    const drawn = Number((await status(page)).draws);
+    await page.select('#frame', '1');
+    await page.waitForFunction((n) => Number(document.getElementById('status').dataset.draws) > n, {}, drawn);
+    view = await readView(page);
+    assert.ok(view.scale < 1 && view.smoothed === '1', 'a large frame at fit is smoothed');
+    assert.match(await page.$eval('#zoom-note', (note) => note.textContent), /^\d+ %, smoothed$/, 'and says so');
+
+    // The wheel zooms in around the pointer: the frame pixel under it stays.
+    const stage = await (await page.$('#stage')).boundingBox();
+    const pointer = { x: stage.x + stage.width * 0.3, y: stage.y + stage.height * 0.6 };
+    const under = (v) => [(pointer.x - stage.x - v.originX) / v.scale, (pointer.y - stage.y - v.originY) / v.scale];
+    const before = under(view);
+    await page.mouse.move(pointer.x, pointer.y);
+    await page.mouse.wheel({ deltaY: -100 });
+    view = await readView(page);
+    assert.equal(view.zoom, '1', 'the wheel zooms in a step');
+    const after = under(view);
+    assert.ok(Math.abs(after[0] - before[0]) <= 1 && Math.abs(after[1] - before[1]) <= 1,
+      `the pixel under the pointer stays: ${before} then ${after}`);
+
+    // The arrow keys pan the picture zoomed in.
+    await page.focus('#view');
+    const start = await readView(page);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    const moved = await readView(page);
+    assert.ok(moved.originX < start.originX && moved.originY < start.originY,
+      `the arrow keys pan: ${start.originX},${start.originY} to ${moved.originX},${moved.originY}`);
+    assertShows(moved, decodeRgb(fs.readFileSync(large)), rendered(large, null), 'panned by the keys');
+    assert.deepEqual(problems, [], 'no errors in the page');
+    await page.close();
+  });
+}
+
+// On a narrow screen the controls come above the picture, and every
+// button and field is on screen.
+async function narrowScreens(browser) {
+  const folder = caseFolder('narrow');
+  const one = frameFile(path.join(path.basename(folder), 'one.png'), 320, 180, 13);
+  const two = frameFile(path.join(path.basename(folder), 'two.png'), 320, 180, 14);
+  await withPreview([one, two], folder, async (server) => {
+    for (const viewport of [{ width: 360, height: 740 }, { width: 390, height: 844 }]) {
+      const { page, problems } = await openPage(browser, server.address, viewport);
+      const what = `${viewport.width} x ${viewport.height}`;
+      for (const selector of ['#frame', '#zoom button[data-zoom="fit"]', '#zoom button[data-zoom="4"]', '#save', '#export',
+        '#control-thickness', '#control-boost', '#divider']) {
+        const box = await boxOf(page, selector);
+        assert.ok(box.left >= 0 && box.right <= viewport.width && box.top >= 0 && box.bottom <= viewport.height,
+          `${what}: ${selector} on screen, at ${JSON.stringify(box)}`);
+      }
+      const stage = await boxOf(page, '#stage');
+      assert.ok(stage.width >= viewport.width - 2, `${what}: the picture takes the width, ${stage.width} px`);
+      const [before, after] = await Promise.all([boxOf(page, '#tag-before'), boxOf(page, '#tag-after')]);
+      assert.ok(before.right < after.left, `${what}: the tags do not overlap`);
+      assert.match((await clickAndWait(page, '#export'))[0], /^exported /, `${what}: Export works`);
+      assert.deepEqual(problems, [], 'no errors in the page');
+      await page.close();
+    }
+  });
+}
+
+// From the last keystroke to the picture drawn, on a 3840 x 2160 frame,
+// as the page measures it: printed, not judged.
+async function latency4k(browser) {
+  const folder = caseFolder('latency');
+  const frame = frameFile(path.join(path.basename(folder), 'uhd.png'), 3840, 2160, 15);
+  return withPreview([frame], folder, async (server) => {
+    const { page } = await openPage(browser, server.address, { width: 2300, height: 1220 });
+    const latencies = [];
+    for (const [key, text] of [['steps', '6'], ['darkness', '40'], ['boost', '10'], ['thickness', '2'], ['steps', '8'],
+      ['darkness', '30'], ['boost', '0'], ['thickness', '1']])
+      latencies.push(Number((await type(page, key, text)).latency));
+    await page.close();
+    return latencies;
+  });
+}
+
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
+// The cases of the page as a person meets it, by name: `--only NAME,...`
+// runs just those, against any stripehost.
+const personCases = { typedKeyByKey, bandlessSettings, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
+  frameTooLarge, slowClients, exportOntoFifo, lookingAndMoving, narrowScreens };
+
+async function only(names) {
+  const { browser, profile } = await openBrowser();
+  try {
+    for (const name of names) {
+      assert.ok(personCases[name], `no case ${name}: one of ${Object.keys(personCases)}`);
+      await personCases[name](browser);
+      console.log(`${name}: passed`);
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+}
+
 async function main() {
+  if (option('--only')) return only(option('--only').split(','));
   const { browser, profile } = await openBrowser();
   const server = await startPreview([big, small], work);
   const latencies = [];
@@ -250,7 +664,7 @@ async function main() {
 
     // Values the module must never see: refused on the page, picture kept.
     for (const [key, text] of [['darkness', 'nan'], ['boost', '1e999'], ['darkness', '12abc'], ['steps', '99999999999'],
-      ['thickness', '0'], ['boost', '20000'], ['steps', '']]) {
+      ['thickness', '2147483648'], ['boost', '-1e309'], ['steps', '']]) {
       const drawn = (await status(page)).draws;
       await type(page, key, text);
       const after = await status(page);
@@ -304,7 +718,8 @@ async function main() {
     assertShows(await readView(page), beforeBig, expected, '2:1');
     await zoom(page, 'fit');
     view = await readView(page);
-    assert.equal(view.scale, Math.min(view.width / 1920, view.height / 1080), 'fit scales the frame to the view');
+    const fits = Math.min(view.width / 1920, view.height / 1080);
+    assert.equal(view.scale, fits >= 1 ? Math.floor(fits) : fits, 'fit: the largest whole-number zoom that fits');
 
     // Save writes the module's record, which render --settings reproduces.
     const settingsFile = path.join(work, 'big.settings');
@@ -343,9 +758,18 @@ async function main() {
       { what: 'no token', pathAndQuery: '/' },
       { what: 'no token for the script', pathAndQuery: '/preview.js' },
       { what: 'a wrong token', pathAndQuery: '/api/state?token=' + 'a'.repeat(token.length) },
+      { what: 'the token with its last character changed',
+        pathAndQuery: '/api/state?token=' + token.slice(0, -1) + (token.endsWith('0') ? '1' : '0') },
+      { what: 'the token with its first character changed',
+        pathAndQuery: '/api/state?token=' + (token.startsWith('0') ? '1' : '0') + token.slice(1) },
       { what: 'a second, wrong token', pathAndQuery: `/api/state?token=${token}&token=x${token}` },
       { what: 'a foreign Host', pathAndQuery: '/api/state?token=' + token, host: `attacker.example:${address.port}` },
-      { what: 'localhost as Host', pathAndQuery: '/api/state?token=' + token, host: `localhost:${address.port}` },
+      { what: 'a name ending in localhost as Host', pathAndQuery: '/api/state?token=' + token,
+        host: `evil.localhost:${address.port}` },
+      { what: 'localhost on another port', pathAndQuery: '/api/state?token=' + token, host: `localhost:${Number(address.port) + 1}` },
+      { what: 'localhost without a port', pathAndQuery: '/api/state?token=' + token, host: 'localhost' },
+      { what: 'an Origin of localhost for a request to 127.0.0.1', pathAndQuery: `/api/state?token=${token}`,
+        headers: { Origin: `http://localhost:${address.port}` } },
       { what: 'another port as Host', pathAndQuery: '/api/state?token=' + token, host: `127.0.0.1:${Number(address.port) + 1}` },
       { what: 'no Host', pathAndQuery: '/api/state?token=' + token, host: null },
       { what: 'a foreign Origin', pathAndQuery: `/api/save?token=${token}`, method: 'POST', body: '',
@@ -354,11 +778,34 @@ async function main() {
     for (const refusal of refusals) {
       const answer = await request(address, refusal);
       assert.equal(answer.status, 403, `${refusal.what}: refused, got ${answer.status} ${answer.body}`);
+      // The API answers in the form the page reads; an address typed by
+      // hand gets a page that says where the right one is.
+      if (refusal.pathAndQuery.startsWith('/api/')) {
+        assert.match(answer.headers['content-type'], /^application\/json/, `${refusal.what}: JSON`);
+        assert.ok(JSON.parse(answer.body).error, `${refusal.what}: says why`);
+      } else {
+        assert.match(answer.headers['content-type'], /^text\/html/, `${refusal.what}: a page`);
+        assert.match(answer.body, /open the address stripehost preview printed/, `${refusal.what}: says where to look`);
+      }
+    }
+    // localhost resolves to the loopback address: the page opens by it too.
+    for (const host of [`localhost:${address.port}`, `127.0.0.1:${address.port}`]) {
+      const answer = await request(address, { pathAndQuery: '/api/state?token=' + token, host,
+        headers: { Origin: `http://${host}` } });
+      assert.equal(answer.status, 200, `Host ${host} with its own Origin: answered, got ${answer.status} ${answer.body}`);
     }
     const page404 = await request(address, { pathAndQuery: `/etc/passwd?token=${token}` });
     assert.equal(page404.status, 404, 'no file is served by its path');
     const frameByPath = await request(address, { pathAndQuery: `/api/before?token=${token}&frame=../big.png` });
     assert.equal(frameByPath.status, 400, 'frames are named by number only');
+    for (const where of ['/api/before', '/api/render', '/api/export']) {
+      const post = where !== '/api/before';
+      const pastTheEnd = await request(address, { pathAndQuery: `${where}?token=${token}&frame=2`,
+        method: post ? 'POST' : 'GET', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: post ? 'thickness=1&steps=4&soften=3&darkness=25&boost=0' : undefined });
+      assert.equal(pastTheEnd.status, 400, `${where}: a frame one past the end is refused`);
+      assert.deepEqual(JSON.parse(pastTheEnd.body), { error: 'no such frame' }, `${where}: says so`);
+    }
     const oversized = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'boost=' + '1'.repeat(5000) });
     assert.equal(oversized.status, 413, 'a long body is refused');
@@ -375,6 +822,12 @@ async function main() {
     const missing = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'thickness=1&steps=4' });
     assert.equal(missing.status, 422, 'every value is needed');
+    assert.equal(JSON.parse(missing.body).refused, 'Soften Line: no value was sent');
+    const twice = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ ...good }).toString() + '&boost=5' });
+    assert.equal(twice.status, 422, 'a value sent twice is refused');
+    assert.equal(JSON.parse(twice.body).refused, 'Boost brightness  %: was sent more than once');
     const index = await request(address, { pathAndQuery: '/?token=' + token });
     assert.equal(index.status, 200);
     const policy = index.headers['content-security-policy'];
@@ -414,7 +867,8 @@ async function main() {
       const other = await startPreview([guarded, victim], work);
       const answer = await request(other.address, {
         pathAndQuery: `/api/export?token=${other.address.searchParams.get('token')}`, method: 'POST',
-        headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'frame=0' });
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: 'frame=0&thickness=1&steps=4&soften=3&darkness=25&boost=0' });
       assert.deepEqual(JSON.parse(answer.body), { written: false, path: victim,
         message: `refusing to write ${victim}: it is the input ${victim}` });
       assert.equal(digest(victim), before, 'the other input is untouched');
@@ -422,6 +876,8 @@ async function main() {
       assert.deepEqual(await other.exited, { code: null, signal: 'SIGTERM' }, 'SIGTERM ends the server by SIGTERM');
       assert.match(other.stderr(), /stripehost preview: stopped/);
     }
+
+    for (const personCase of Object.values(personCases)) await personCase(browser);
 
     // Without a frame: the built-in test frame, the same one `demo` filters.
     const demoFolder = fs.mkdtempSync(path.join(work, 'demo-'));
@@ -455,9 +911,11 @@ async function main() {
       await demo.exited;
     }
 
-    console.log(`latency, 1920 x 1080, last keystroke to picture drawn (${latencies.length} changes): ` +
-      `median ${median(latencies).toFixed(1)} ms, max ${Math.max(...latencies).toFixed(1)} ms, ` +
-      `all ${latencies.map((l) => l.toFixed(0)).join(' ')}`);
+    const uhd = await latency4k(browser);
+    for (const [size, list] of [['1920 x 1080', latencies], ['3840 x 2160', uhd]])
+      console.log(`latency, ${size}, last keystroke to picture drawn (${list.length} changes): ` +
+        `median ${median(list).toFixed(1)} ms, max ${Math.max(...list).toFixed(1)} ms, ` +
+        `all ${list.map((l) => l.toFixed(0)).join(' ')}; load average ${os.loadavg()[0].toFixed(1)}`);
     console.log('preview test: passed');
   } finally {
     if (server.child.exitCode === null) server.child.kill('SIGKILL');

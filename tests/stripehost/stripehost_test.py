@@ -661,6 +661,9 @@ class SettingsShown(Folder):
          "a band of 3 rows every 3 rows (every row in a band), brightened to 150 %, not softened; every value "
          "lowered by 10 %"),
         (b"", ["1", "0", "Both", "25", "0"], "no bands: the line steps are 0 (a band needs steps of 1 or more)"),
+        # As a real field reads: 43.300000000000004 at shortest round trip.
+        (b"4 3 1 0.567 0", ["1", "4", "Both", "43.3", "0"],
+         "a band of 1 row every 4 rows, darkened to 56.7 %, softened above and below"),
     ]
 
     def test_each_value_as_the_panel_shows_it_and_what_it_draws(self):

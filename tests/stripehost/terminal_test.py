@@ -87,6 +87,22 @@ class Terminal(unittest.TestCase):
         with open(self.settings, "rb") as file:
             self.assertEqual(file.read(), b"8 2 6 0 0".ljust(64, b"\0"))
 
+    def test_a_real_reads_rounded_and_stays_exact_if_unedited(self):
+        # A darkness factor of 0.567 is 43.300000000000004 at shortest round
+        # trip; a boost factor of 0.000123456 is 0.0123456, past the
+        # field's decimals, and kept whole when the field is not edited.
+        record = b"4 3 1 0.567 0.000123456".ljust(64, b"\0")
+        with open(self.settings, "wb") as file:
+            file.write(record)
+        screen = self.start_panel()
+        self.assertIn("Darkness of lines %:  [43.3            ]", screen)
+        self.assertIn("Boost brightness  %:  [0.0123          ]", screen)
+        self.keys("Enter")
+        screen = self.wait_for("EXIT=")
+        self.assertIn("EXIT=0", screen)
+        with open(self.settings, "rb") as file:
+            self.assertEqual(file.read(), record)
+
     def test_escape_cancels_and_writes_nothing(self):
         self.start_panel()
         self.keys("Down", "BSpace", "9")
