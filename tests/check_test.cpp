@@ -3,8 +3,10 @@
 // which passes every check.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -282,12 +284,16 @@ TEST(Check, GoesOnAfterACrashAndAHang) {
 // left running, and the report is there once the check's process ended.
 TEST(Check, EndsEveryProcessTheModuleStarted) {
   for (const char* module : {"forks_on_load", "forks_in_create"}) {
-    const CheckRun run = stripehost("check " + broken(module) + " --timeout 2 --only file-loads-now,frames-sizes");
+    // A name of its own: other tests may check the same module meanwhile.
+    const std::string name = std::string("ends_every_") + module + "_" + std::to_string(getpid());
+    const std::string copy = testing::TempDir() + name + ".p";
+    ASSERT_EQ(std::system(("cp " + broken(module) + " " + copy).c_str()), 0);
+    const CheckRun run = stripehost("check " + copy + " --timeout 2 --only file-loads-now,frames-sizes");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     // The bracket keeps pgrep from finding its own shell.
-    const CheckRun left =
-        stripehost("--version >/dev/null; pgrep -f 'run-one-check.*[/]" + std::string(module) + "' || echo none", true);
+    const CheckRun left = stripehost("--version >/dev/null; pgrep -f 'run-one-check.*[/]" + name + "' || echo none", true);
     EXPECT_EQ(left.output, "none\n") << module;
+    std::remove(copy.c_str());
   }
 }
 
