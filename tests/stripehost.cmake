@@ -32,3 +32,10 @@ if(NOT WIN32)
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/scale_out_test.py
       --stripehost $<TARGET_FILE:stripehost>)
 endif()
+
+if(NOT WIN32)
+  # Frames of other formats and sample types, made by oiiotool on the fly.
+  add_test(NAME stripehost_formats
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/formats_test.py
+      --stripehost $<TARGET_FILE:stripehost>)
+endif()

@@ -47,7 +47,8 @@ std::vector<std::string> shardOf(std::vector<std::string> inputs, const Shard& s
   return mine;
 }
 
-std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder) {
+std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder,
+                                const std::string& outputExtension) {
   std::map<FileIdentity, std::string> inputFiles;
   for (const std::string& input : inputs) {
     FileIdentity identity{};
@@ -56,7 +57,9 @@ std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const st
   std::map<std::string, std::string> claimed;  // output path -> input writing it
   std::vector<RenderJob> jobs;
   for (const std::string& input : inputs) {
-    RenderJob job{input, intoFolder ? output + "/" + fileName(input) : output, {}};
+    const std::string name =
+        outputExtension.empty() ? fileName(input) : withSuffix(fileName(input), "." + outputExtension);
+    RenderJob job{input, intoFolder ? output + "/" + name : output, {}};
     FileIdentity identity{};
     if (identify(job.output, identity) && inputFiles.count(identity) != 0) {
       job.refusal = "refusing to write " + job.output + ": it is the input " + inputFiles[identity];

@@ -24,10 +24,12 @@ bool parseShard(const std::string& text, Shard& shard);
 std::vector<std::string> shardOf(std::vector<std::string> inputs, const Shard& shard);
 
 // One job per input, written to output or, intoFolder, into the folder
-// output under its own name. An output that is an input (by file identity,
+// output under its own name, its extension replaced by outputExtension
+// when that is given ("tif": a.exr -> a.tif). An output that is an input (by file identity,
 // so links and other spellings of a path count too), or that an earlier
 // input already writes, is refused for that input alone.
-std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder);
+std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder,
+                                const std::string& outputExtension = "");
 
 // The output folder, made when it is not there; false with why.
 bool prepareFolder(const std::string& folder, std::string& error);

@@ -1,0 +1,73 @@
+// A frame file of any format stripehost reads: PNG through our own codec,
+// every other format through OpenImageIO. The reader is chosen by what the
+// file holds, not by its name.
+#pragma once
+
+#include <OpenImageIO/imageio.h>
+#include <hostkit/row_gate.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image_formats.h"
+#include "png_file.h"
+#include "sample_conversion.h"
+
+enum class SampleKind { Bits8, Bits16, Float };
+
+// What the input file was, which its output keeps where its format can
+// hold it.
+struct FrameOrigin {
+  std::string format = kPngFormat;  // image_formats.h's names
+  SampleKind samples = SampleKind::Bits8;
+  // Formats other than PNG: the file's header, with its metadata.
+  std::shared_ptr<const OIIO::ImageSpec> header;
+  // Channels beyond RGB and alpha (an EXR's Z, say), untouched: their
+  // samples as floats, extraChannels.size() per pixel, interleaved.
+  std::vector<std::string> extraChannels;
+  std::vector<float> extras;
+};
+
+struct DecodedFrame : DecodedPng {
+  FrameOrigin origin;
+};
+
+struct FrameReadOptions {
+  uint64_t maxPixels = kDefaultMaxPixels;
+  FloatTransfer transfer = FloatTransfer::Srgb;
+};
+
+class OtherFormatReader;
+
+// PngReader's two steps for a file of any format: open reads the header
+// only, so that a caller can weigh the frame before its pixels take memory.
+class FrameReader {
+ public:
+  FrameReader();
+  ~FrameReader();
+  FrameReader(const FrameReader&) = delete;
+  FrameReader& operator=(const FrameReader&) = delete;
+
+  // Standard input ("-") is read as PNG.
+  bool open(const std::string& path, const FrameReadOptions& options, std::string& error);
+  int32_t width() const;
+  int32_t height() const;
+  bool hasAlpha() const;
+  // What the frame holds beyond its 8-bit planes (the extra channels).
+  uint64_t extraBytes() const;
+  // Something the output will not have, said once per kind: "has 3
+  // subimages; only the first is rendered". Empty otherwise.
+  std::string note() const;
+
+  bool begin(DecodedFrame& decoded, std::string& error);
+  bool decodeRows(DecodedFrame& decoded, std::string& error, RowGate* arriving);
+  bool decode(DecodedFrame& decoded, std::string& error) {
+    return begin(decoded, error) && decodeRows(decoded, error, nullptr);
+  }
+
+ private:
+  PngReader png_;
+  std::unique_ptr<OtherFormatReader> other_;
+};
