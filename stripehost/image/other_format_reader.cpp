@@ -111,9 +111,10 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
     note_ = "has MIP levels; only the full-size level is rendered and written";
   }
   OIIO::geterror();
-  if (!input_->seek_subimage(0, 0)) {
-    error =
-        "not a readable " + std::string(input_->format_name()) + " image (" + libraryMessage(input_->geterror()) + ")";
+  const bool back = input_->seek_subimage(0, 0);
+  const std::string seeking = input_->geterror();  // and what looking for more subimages left behind
+  if (!back) {
+    error = "not a readable " + std::string(input_->format_name()) + " image (" + libraryMessage(seeking) + ")";
     return false;
   }
   return true;
@@ -192,6 +193,13 @@ bool OtherFormatReader::fillRows(DecodedFrame& decoded, std::string& error, RowG
         for (int c : extras_) extras.push_back(static_cast<float>(pixel[c]) * extraScale);
     }
     if (arriving != nullptr) arriving->publish(top + rows);
+  }
+  // Some readers (JPEG's) fill what a cut file lacks with grey, succeed and
+  // only leave the complaint behind.
+  if (const std::string late = input_->geterror(); !late.empty()) {
+    error = "not a readable " + std::string(input_->format_name()) + " image (" + libraryMessage(late) +
+            "): truncated or damaged?";
+    return false;
   }
   return true;
 }

@@ -208,6 +208,18 @@ class Formats(folder_case.Folder):
         result = self.render(self.path("deep.exr"), self.path("out.png"))
         self.assertIn("the channels Z (png holds only colour and alpha)", result.stderr)
 
+    def test_of_several_subimages_the_first_is_rendered_and_that_is_said(self):
+        source = self.source_png()
+        oiiotool(source, "-d", "half", "-o", self.path("one.exr"))
+        subprocess.run(["oiiotool", self.path("one.exr"), self.path("one.exr"), "--siappend", "-o",
+                        self.path("two.exr")], check=True, timeout=120)
+        result = self.render(self.path("two.exr"), self.path("out.exr"))
+        self.assertIn(f"{self.path('two.exr')}: has 2 subimages; only the first is rendered and written", result.stderr)
+        info = subprocess.run(["oiiotool", "--info", "-a", self.path("out.exr")], capture_output=True, text=True)
+        self.assertNotIn("subimage", info.stdout)
+        self.render(self.path("one.exr"), self.path("direct.exr"))
+        self.assertEqual(stored(self.path("out.exr")), stored(self.path("direct.exr")))
+
     def test_the_reader_is_chosen_by_content_not_name(self):
         source = self.source_png()
         oiiotool(source, "-d", "uint8", "-o", self.path("tiff.tif"))
@@ -259,14 +271,22 @@ class Formats(folder_case.Folder):
         source = self.source_png()
         oiiotool(source, "-d", "uint16", "-o", self.path("good.tif"))
         oiiotool(source, "-d", "half", "-o", self.path("good.exr"))
-        with open(self.path("good.tif"), "rb") as file:
-            tiff = file.read()
-        with open(self.path("good.exr"), "rb") as file:
-            exr = file.read()
+        noisy = self.path("noisy.png")
+        subprocess.run(["oiiotool", "--pattern", "noise:min=0:max=1", "64x64", "3", "-d", "uint8", "-o", noisy],
+                       check=True, timeout=120)
+        for extension in ("jpg", "tga"):
+            oiiotool(noisy, "-o", self.path(f"good.{extension}"))
+        kept = {}
+        for extension in ("tif", "exr", "jpg", "tga"):
+            with open(self.path(f"good.{extension}"), "rb") as file:
+                kept[extension] = file.read()
+        tiff, exr = kept["tif"], kept["exr"]
         # name, bytes, what the message says
         cases = [
             ("cut.tif", tiff[:len(tiff) // 3], "not a readable tiff image ("),
             ("cut.exr", exr[:len(exr) - 40], "not a readable openexr image ("),
+            ("cut.jpg", kept["jpg"][:len(kept["jpg"]) // 2], "not a readable jpeg image (JPEG error: Premature end"),
+            ("cut.tga", kept["tga"][:len(kept["tga"]) // 2], "not a readable targa image (Read error: hit end of file"),
             ("words.exr", b"just some words\n", "not a PNG file, nor one of another format stripehost reads ("),
             ("huge.ppm", b"P6\n100000 100000\n255\n" + bytes(30), "image of 100000 x 100000 pixels is above the limit"),
             ("short.ppm", b"P6\n4000 4000\n255\n" + bytes(300), "not a readable pnm image ("),
