@@ -49,3 +49,8 @@ bool FrameReader::begin(DecodedFrame& decoded, std::string& error) {
 bool FrameReader::decodeRows(DecodedFrame& decoded, std::string& error, RowGate* arriving) {
   return other_ ? other_->decodeRows(decoded, error, arriving) : png_.decodeRows(decoded, error, arriving);
 }
+
+bool readFrame(const std::string& path, const FrameReadOptions& options, DecodedFrame& decoded, std::string& error) {
+  FrameReader reader;
+  return reader.open(path, options, error) && reader.decode(decoded, error);
+}

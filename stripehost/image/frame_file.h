@@ -71,3 +71,6 @@ class FrameReader {
   PngReader png_;
   std::unique_ptr<OtherFormatReader> other_;
 };
+
+// Both steps at once, for a caller that needs the whole frame.
+bool readFrame(const std::string& path, const FrameReadOptions& options, DecodedFrame& decoded, std::string& error);

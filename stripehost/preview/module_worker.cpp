@@ -10,6 +10,7 @@
 #include <hostkit/frame_filter.h>
 #include <hostkit/scripted_panel.h>
 #include <stripehost/image/demo_frame.h>
+#include <stripehost/image/frame_file.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/image/settings_file.h>
 #include <stripehost/session/module_session.h>
@@ -114,8 +115,8 @@ struct ModuleWorker::Session {
     if (source.path.empty()) {
       decoded = demoFrame();
     } else {
-      DecodedPng png;
-      if (!readPng(source.path, kMostPreviewPixels, png, error)) {
+      DecodedFrame png;
+      if (!readFrame(source.path, {kMostPreviewPixels}, png, error)) {
         error = source.path + ": " + error;
         decodedIndex.reset();
         return nullptr;
