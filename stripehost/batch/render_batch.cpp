@@ -96,9 +96,9 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     return;
   }
   times.decode += secondsSince(start);
-  // Extra channels are held from reading until writing, once as read and
-  // once interleaved for the writer at most.
-  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.extraBytes();
+  // What the reader holds beyond the planes, and as much again for the
+  // writer's rows and extra channels.
+  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes();
   const BudgetShare memory(batch.budget, needed);
   if (!memory.held()) {
     batch.fail(job, "a frame of " + std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "formats_library.h"
 #include "input_file.h"
-#include "other_format_reader.h"
 
 namespace {
 
@@ -30,14 +30,16 @@ FrameReader::~FrameReader() = default;
 
 bool FrameReader::open(const std::string& path, const FrameReadOptions& options, std::string& error) {
   if (path == "-" || startsAsPng(path)) return png_.open(path, options.maxPixels, error);
-  other_ = std::make_unique<OtherFormatReader>();
-  return other_->open(path, options, error);
+  FormatsLibrary* library = formatsLibrary(error);
+  if (library == nullptr) return false;
+  other_ = library->open(path, options, error);
+  return other_ != nullptr;
 }
 
 int32_t FrameReader::width() const { return other_ ? other_->width() : png_.width(); }
 int32_t FrameReader::height() const { return other_ ? other_->height() : png_.height(); }
 bool FrameReader::hasAlpha() const { return other_ ? other_->hasAlpha() : png_.hasAlpha(); }
-uint64_t FrameReader::extraBytes() const { return other_ ? other_->extraBytes() : 0; }
+uint64_t FrameReader::heldBytes() const { return other_ ? other_->heldBytes() : 0; }
 std::string FrameReader::note() const { return other_ ? other_->note() : std::string(); }
 
 bool FrameReader::begin(DecodedFrame& decoded, std::string& error) {
@@ -47,7 +49,12 @@ bool FrameReader::begin(DecodedFrame& decoded, std::string& error) {
 }
 
 bool FrameReader::decodeRows(DecodedFrame& decoded, std::string& error, RowGate* arriving) {
-  return other_ ? other_->decodeRows(decoded, error, arriving) : png_.decodeRows(decoded, error, arriving);
+  if (!other_) return png_.decodeRows(decoded, error, arriving);
+  const bool read = other_->decodeRows(decoded, error, [arriving](int32_t rows) {
+    if (arriving != nullptr) arriving->publish(rows);
+  });
+  if (arriving != nullptr) arriving->openAll();
+  return read;
 }
 
 bool readFrame(const std::string& path, const FrameReadOptions& options, DecodedFrame& decoded, std::string& error) {

@@ -3,7 +3,6 @@
 // file holds, not by its name.
 #pragma once
 
-#include <OpenImageIO/imageio.h>
 #include <hostkit/row_gate.h>
 
 #include <cstdint>
@@ -22,8 +21,9 @@ enum class SampleKind { Bits8, Bits16, Float };
 struct FrameOrigin {
   std::string format = kPngFormat;  // image_formats.h's names
   SampleKind samples = SampleKind::Bits8;
-  // Formats other than PNG: the file's header, with its metadata.
-  std::shared_ptr<const OIIO::ImageSpec> header;
+  // Formats other than PNG: the file's header, with its metadata, as the
+  // formats library keeps it (formats_library.h).
+  std::shared_ptr<const void> header;
   // Channels beyond RGB and alpha (an EXR's Z, say), untouched: their
   // samples as floats, extraChannels.size() per pixel, interleaved.
   std::vector<std::string> extraChannels;
@@ -39,7 +39,7 @@ struct FrameReadOptions {
   FloatTransfer transfer = FloatTransfer::Srgb;
 };
 
-class OtherFormatReader;
+class OtherFormatInput;
 
 // PngReader's two steps for a file of any format: open reads the header
 // only, so that a caller can weigh the frame before its pixels take memory.
@@ -55,8 +55,9 @@ class FrameReader {
   int32_t width() const;
   int32_t height() const;
   bool hasAlpha() const;
-  // What the frame holds beyond its 8-bit planes (the extra channels).
-  uint64_t extraBytes() const;
+  // What reading the frame holds beyond its 8-bit planes: the extra
+  // channels, the rows read at once.
+  uint64_t heldBytes() const;
   // Something the output will not have, said once per kind: "has 3
   // subimages; only the first is rendered". Empty otherwise.
   std::string note() const;
@@ -69,7 +70,7 @@ class FrameReader {
 
  private:
   PngReader png_;
-  std::unique_ptr<OtherFormatReader> other_;
+  std::unique_ptr<OtherFormatInput> other_;
 };
 
 // Both steps at once, for a caller that needs the whole frame.

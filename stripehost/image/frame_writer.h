@@ -14,6 +14,13 @@ struct FrameWriteOptions {
   FloatTransfer transfer = FloatTransfer::Srgb;
 };
 
+// What is lost when a format holds no more than colour and alpha.
+inline std::string extraChannelsLost(const FrameOrigin& origin, const std::string& format) {
+  std::string channels;
+  for (const std::string& name : origin.extraChannels) channels += (channels.empty() ? "" : ", ") + name;
+  return "the channels " + channels + " (" + format + " holds only colour and alpha)";
+}
+
 // The format path is written in: its extension's, or, when that names no
 // writer (no extension, say), the input's own; "-" is PNG.
 std::string outputFormatFor(const std::string& path, const FrameOrigin& origin);

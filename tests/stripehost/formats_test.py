@@ -267,6 +267,24 @@ class Formats(folder_case.Folder):
                 for line in lines:
                     self.assertIn(line, info)
 
+    def test_png_runs_never_load_the_formats_library(self):
+        # stripehost and its module alone, without stripehost-formats.so beside them.
+        alone = self.path("alone")
+        os.mkdir(alone)
+        for name in ("stripehost", "stripewash.p"):
+            shutil.copy(os.path.join(os.path.dirname(STRIPEHOST), name), alone)
+        source = self.source_png()
+        oiiotool(source, "-o", self.path("in.tif"))
+        program = os.path.join(alone, "stripehost")
+        result = subprocess.run([program, "render", source, "-o", self.path("out.png")], capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = subprocess.run([program, "render", self.path("in.tif"), "-o", self.path("out2.png")],
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(f"{self.path('in.tif')}: formats other than PNG need ", result.stderr)
+        self.assertIn("stripehost-formats.so, which cannot be loaded", result.stderr)
+
     def test_corrupt_and_lying_files_are_refused_and_the_batch_goes_on(self):
         source = self.source_png()
         oiiotool(source, "-d", "uint16", "-o", self.path("good.tif"))

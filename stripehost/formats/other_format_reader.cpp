@@ -9,7 +9,7 @@ namespace {
 
 // Rows read at once: small enough that the buffer stays in cache, large
 // enough that a strip-organised file is read a strip at a time.
-constexpr int kStripRows = 32;
+constexpr int kStripRows = 256;
 
 std::string sampleName(const OIIO::TypeDesc& format) {
   switch (format.basetype) {
@@ -58,6 +58,7 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
     OIIO::geterror();
     return false;
   }
+  header_ = input_->spec();
   const OIIO::ImageSpec& header = spec();
   if (header.deep) {
     error = "holds deep data (samples at several depths per pixel), which has no 8-bit frame to filter";
@@ -120,8 +121,16 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
   return true;
 }
 
-uint64_t OtherFormatReader::extraBytes() const {
-  return uint64_t(width()) * uint64_t(height()) * extras_.size() * sizeof(float);
+int OtherFormatReader::stripRows() const {
+  const OIIO::ImageSpec& header = spec();
+  const int tile = header.tile_width > 0 ? std::max(1, header.tile_height) : 1;
+  return std::min(header.height, (kStripRows + tile - 1) / tile * tile);
+}
+
+uint64_t OtherFormatReader::heldBytes() const {
+  const uint64_t extras = uint64_t(width()) * uint64_t(height()) * extras_.size() * sizeof(float);
+  const uint64_t strip = uint64_t(width()) * uint64_t(stripRows()) * uint64_t(spec().nchannels) * sizeof(float);
+  return extras + strip;
 }
 
 bool OtherFormatReader::begin(DecodedFrame& decoded, std::string& error) {
@@ -136,7 +145,7 @@ bool OtherFormatReader::begin(DecodedFrame& decoded, std::string& error) {
   FrameOrigin& origin = decoded.origin;
   origin.format = input_->format_name();
   origin.samples = samples_;
-  origin.header = std::make_shared<const OIIO::ImageSpec>(header);
+  origin.header = std::make_shared<const OIIO::ImageSpec>(header);  // opaque to the host
   origin.extraChannels.clear();
   for (int c : extras_) origin.extraChannels.push_back(header.channel_name(c));
   PlanarImage& image = decoded.image;
@@ -154,18 +163,26 @@ bool OtherFormatReader::begin(DecodedFrame& decoded, std::string& error) {
 }
 
 template <typename Sample, typename To8Bits, typename AlphaTo8Bits>
-bool OtherFormatReader::fillRows(DecodedFrame& decoded, std::string& error, RowGate* arriving, OIIO::TypeDesc type,
-                                 To8Bits to8Bits, AlphaTo8Bits alphaTo8Bits, float extraScale) {
+bool OtherFormatReader::fillRows(DecodedFrame& decoded, std::string& error,
+                                 const std::function<void(int32_t)>& published, OIIO::TypeDesc type, To8Bits to8Bits,
+                                 AlphaTo8Bits alphaTo8Bits, float extraScale) {
   const OIIO::ImageSpec& header = spec();
   PlanarImage& image = decoded.image;
   std::vector<float>& extras = decoded.origin.extras;
   const size_t width = size_t(header.width);
   const size_t channels = size_t(header.nchannels);
-  std::vector<Sample> strip(width * channels * kStripRows);
-  for (int top = 0; top < header.height; top += kStripRows) {
-    const int rows = std::min(kStripRows, header.height - top);
-    if (!input_->read_scanlines(0, 0, header.y + top, header.y + top + rows, header.z, 0, header.nchannels, type,
-                                strip.data())) {
+  const int stripRows = this->stripRows();
+  std::vector<Sample> strip(width * channels * size_t(stripRows));
+  for (int top = 0; top < header.height; top += stripRows) {
+    const int rows = std::min(stripRows, header.height - top);
+    // A tiled file is read a row of tiles at a time: the library's scanline
+    // reading of tiles divides by zero on some of its readers' files.
+    const bool read = header.tile_width > 0 ? input_->read_tiles(0, 0, header.x, header.x + header.width,
+                                                                 header.y + top, header.y + top + rows, header.z,
+                                                                 header.z + 1, 0, header.nchannels, type, strip.data())
+                                            : input_->read_scanlines(0, 0, header.y + top, header.y + top + rows,
+                                                                     header.z, 0, header.nchannels, type, strip.data());
+    if (!read) {
       error = "not a readable " + std::string(input_->format_name()) + " image (" + libraryMessage(input_->geterror()) +
               "): truncated or damaged?";
       return false;
@@ -192,7 +209,7 @@ bool OtherFormatReader::fillRows(DecodedFrame& decoded, std::string& error, RowG
       for (size_t i = 0; i < count; ++i, pixel += channels)
         for (int c : extras_) extras.push_back(static_cast<float>(pixel[c]) * extraScale);
     }
-    if (arriving != nullptr) arriving->publish(top + rows);
+    published(top + rows);
   }
   // Some readers (JPEG's) fill what a cut file lacks with grey, succeed and
   // only leave the complaint behind.
@@ -204,19 +221,20 @@ bool OtherFormatReader::fillRows(DecodedFrame& decoded, std::string& error, RowG
   return true;
 }
 
-bool OtherFormatReader::decodeRows(DecodedFrame& decoded, std::string& error, RowGate* arriving) {
+bool OtherFormatReader::decodeRows(DecodedFrame& decoded, std::string& error,
+                                   const std::function<void(int32_t)>& published) {
   bool ok = false;
   try {
     if (begun_) {
       switch (samples_) {
         case SampleKind::Bits8: {
           const auto same = [](uint8_t v) { return v; };
-          ok = fillRows<uint8_t>(decoded, error, arriving, OIIO::TypeDesc::UINT8, same, same, 1.0f / 255);
+          ok = fillRows<uint8_t>(decoded, error, published, OIIO::TypeDesc::UINT8, same, same, 1.0f / 255);
           break;
         }
         case SampleKind::Bits16: {
           const auto rounded = [](uint16_t v) { return to8Bits(v); };
-          ok = fillRows<uint16_t>(decoded, error, arriving, OIIO::TypeDesc::UINT16, rounded, rounded, 1.0f / 65535);
+          ok = fillRows<uint16_t>(decoded, error, published, OIIO::TypeDesc::UINT16, rounded, rounded, 1.0f / 65535);
           break;
         }
         case SampleKind::Float: {
@@ -224,7 +242,7 @@ bool OtherFormatReader::decodeRows(DecodedFrame& decoded, std::string& error, Ro
           const FloatSamples& colour = *floats_;
           const FloatSamples& coverage = *linear_;
           ok = fillRows<float>(
-              decoded, error, arriving, OIIO::TypeDesc::FLOAT, [&colour](float v) { return colour.to8Bits(v); },
+              decoded, error, published, OIIO::TypeDesc::FLOAT, [&colour](float v) { return colour.to8Bits(v); },
               [&coverage](float v) { return coverage.to8Bits(v); }, 1.0f);
           break;
         }
@@ -240,7 +258,6 @@ bool OtherFormatReader::decodeRows(DecodedFrame& decoded, std::string& error, Ro
     for (std::vector<uint8_t>* plane : {&image.red, &image.green, &image.blue}) plane->resize(pixels);
     if (alpha_ >= 0) image.alpha.resize(pixels);
   }
-  if (arriving != nullptr) arriving->openAll();
   input_.reset();  // the file closed as soon as it is read
   return ok;
 }

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# stripehost render on a noisy 3840x2160 frame in TIFF (8-bit), OpenEXR
+# (half) and Targa, every figure a paired ratio (bench/paired_runs.sh):
+#   - against the floor: OpenImageIO reading and writing the same file with
+#     no filter (formats_floor);
+#   - against oiiotool converting it to the same format;
+#   - PNG against its own codec floor, which these changes leave alone.
+# Figures land in OUT_DIR/results.tsv too.
+#   [BENCH_ROUNDS=N] bash bench/formats.sh [OUT_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/bench/formats}
+out=$(mkdir -p "$out" && cd "$out" && pwd)
+build=${BUILD:-build}
+stripehost=$build/stripehost
+rounds=${BENCH_ROUNDS:-7}
+
+for tool in "$stripehost" "$build/formats_floor" "$build/codec_floor"; do
+  [ -x "$tool" ] || { echo "formats: $tool is missing; build the native tree with -DSTRIPEWASH_BENCH=ON" >&2; exit 1; }
+done
+command -v oiiotool >/dev/null || { echo "formats: oiiotool is missing (openimageio-tools)" >&2; exit 1; }
+
+in=$out/in work=$out/work
+rm -rf "$in" "$work"
+mkdir -p "$in" "$work"
+results=$out/results.tsv
+printf 'figure\tmedian\tlow\thigh\tdetail\n' >"$results"
+
+echo "making input frames in $in"
+oiiotool --pattern noise:type=uniform:min=0:max=1 3840x2160 3 -d uint8 -o "$in/noisy.png"
+oiiotool "$in/noisy.png" -d uint8 -o "$in/noisy.tif"
+oiiotool "$in/noisy.png" -d half -o "$in/noisy.exr"
+oiiotool "$in/noisy.png" -d uint8 -o "$in/noisy.tga"
+
+source bench/paired_runs.sh
+
+echo "3840x2160 noisy frame, one at a time (paired median ratio, the spread of the rounds)"
+for format in tif exr tga; do
+  render() { "$stripehost" render "$in/noisy.$format" -o "$work/rendered.$format" -q --no-sync; }
+  floor() { "$build/formats_floor" "$in/noisy.$format" "$work/floor.$format"; }
+  convert_with_oiiotool() { oiiotool "$in/noisy.$format" -o "$work/oiiotool.$format"; }
+  paired "$format: render / OpenImageIO read+write floor" "$rounds" render floor
+  paired "$format: oiiotool convert / render" "$rounds" convert_with_oiiotool render
+done
+render_png() { "$stripehost" render "$in/noisy.png" -o "$work/rendered.png" -q --no-sync; }
+png_floor() { "$build/codec_floor" "$in/noisy.png" "$work/floor.png"; }
+paired "png: render / codec floor" "$rounds" render_png png_floor
+echo "figures in $results"
