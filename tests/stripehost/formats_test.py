@@ -99,6 +99,8 @@ class Formats(folder_case.Folder):
             ("rgba.sgi", ["-d", "uint8"], True, ()),
             ("rgb.bmp", ["-d", "uint8"], False, ()),
             ("grey.tif", ["--ch", "R", "-d", "uint8"], False, ()),
+            ("rgba.iff", ["-d", "uint8"], True, ()),  # tiled
+            ("tiled.exr", ["-d", "half", "--tile", "2", "4"], True, linear),
         ]
         for name, making, alpha, options in cases:
             with self.subTest(name):
