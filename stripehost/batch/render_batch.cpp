@@ -90,7 +90,8 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   std::string error;
   FrameReader reader;
   Clock::time_point start = Clock::now();
-  if (!reader.open(job.input, {batch.options.maxPixels, batch.options.floatTransfer}, error)) {
+  if (!reader.open(job.input, {batch.options.maxPixels, batch.options.floatTransfer, batch.options.encodeThreads},
+                   error)) {
     times.decode += secondsSince(start);
     batch.fail(job, error);
     return;

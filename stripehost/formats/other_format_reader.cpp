@@ -45,6 +45,7 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
   input_ = OIIO::ImageInput::open(path, &config);
+  if (input_) input_->threads(static_cast<int>(std::max(1u, options.threads)));
   if (!input_) {
     const std::string why = libraryMessage(OIIO::geterror());
     // A file its name's reader takes for one of its own is that format's,

@@ -110,6 +110,7 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
     return false;
   }
   const OIIO::ImageSpec header = outputHeader(frame, origin, format, *writer, options, lost);
+  writer->threads(static_cast<int>(std::max(1u, options.png.threads)));
   if (!writer->open(path, header)) {
     error = "cannot write: " + libraryMessage(writer->geterror());
     return false;

@@ -37,6 +37,9 @@ struct DecodedFrame : DecodedPng {
 struct FrameReadOptions {
   uint64_t maxPixels = kDefaultMaxPixels;
   FloatTransfer transfer = FloatTransfer::Srgb;
+  // Threads the library may use on this one file: the cores the batch's
+  // other frames leave.
+  unsigned threads = 1;
 };
 
 class OtherFormatInput;

@@ -9,7 +9,7 @@
 #include "frame_file.h"
 
 struct FrameWriteOptions {
-  PngWriteOptions png;
+  PngWriteOptions png;  // its threads: those for this frame in every format
   int quality = 0;  // JPEG and the like, 1 to 100; 0: the writer's default
   FloatTransfer transfer = FloatTransfer::Srgb;
 };
