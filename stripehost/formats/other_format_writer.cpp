@@ -68,6 +68,9 @@ OIIO::ImageSpec outputHeader(const PlanarImage& frame, const FrameOrigin& origin
   return header;
 }
 
+// An extra channel's float in 0..1 for a whole-number output: NaN as 0.
+float normalised(float value) { return value > 0 ? std::min(value, 1.0f) : 0.0f; }
+
 // One strip of rows interleaved as the writer takes them.
 template <typename Sample, typename FromBits, typename AlphaFromBits, typename FromExtra>
 bool writeRows(OIIO::ImageOutput& writer, const PlanarImage& frame, const FrameOrigin& origin, OIIO::TypeDesc type,
@@ -124,12 +127,12 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
     const auto same = [](uint8_t v) { return v; };
     written = writeRows<uint8_t>(
         *writer, frame, origin, OIIO::TypeDesc::UINT8, same, same,
-        [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }, error);
+        [](float v) { return static_cast<uint8_t>(normalised(v) * 255 + 0.5f); }, error);
   } else if (held.basetype == OIIO::TypeDesc::UINT16) {
     const auto wide = [](uint8_t v) { return to16Bits(v); };
     written = writeRows<uint16_t>(
         *writer, frame, origin, OIIO::TypeDesc::UINT16, wide, wide,
-        [](float v) { return static_cast<uint16_t>(std::clamp(v, 0.0f, 1.0f) * 65535 + 0.5f); }, error);
+        [](float v) { return static_cast<uint16_t>(normalised(v) * 65535 + 0.5f); }, error);
   } else {
     // Floats: through the transfer the input came by. A frame that came as
     // whole numbers is taken as display values, sRGB-encoded.
