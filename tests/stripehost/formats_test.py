@@ -5,9 +5,12 @@ import argparse
 import math
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import unittest
+import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import folder_case  # noqa: E402
@@ -268,6 +271,25 @@ class Formats(folder_case.Folder):
                                       text=True).stdout
                 for line in lines:
                     self.assertIn(line, info)
+
+    def test_preview_shows_frames_of_other_formats_as_their_pixels_as_png(self):
+        source = self.source_png(alpha=True)
+        oiiotool(source, "-d", "uint16", "-o", self.path("frame.tif"))
+        preview = subprocess.Popen([STRIPEHOST, "preview", self.path("frame.tif"), source], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            address = urllib.parse.urlsplit(preview.stdout.readline().strip())
+            token = urllib.parse.parse_qs(address.query)["token"][0]
+            shown = []
+            for frame in (0, 1):
+                with urllib.request.urlopen(f"http://{address.netloc}/api/before?token={token}&frame={frame}",
+                                            timeout=60) as answer:
+                    shown.append(answer.read())
+        finally:
+            preview.send_signal(signal.SIGINT)
+            preview.communicate(timeout=60)
+        self.assertNotIn(b'"error"', shown[0][:200])
+        self.assertEqual(shown[0], shown[1])
 
     def test_png_runs_never_load_the_formats_library(self):
         # stripehost and its module alone, without stripehost-formats.so beside them.
