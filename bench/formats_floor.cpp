@@ -17,15 +17,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "formats_floor: %s: %s\n", argv[1], OIIO::geterror().c_str());
     return 1;
   }
-  const OIIO::ImageSpec spec = input->spec();
-  std::vector<unsigned char> pixels(spec.image_bytes());
-  if (!input->read_image(0, 0, 0, spec.nchannels, spec.format, pixels.data())) {
+  const OIIO::ImageSpec header = input->spec();
+  std::vector<unsigned char> pixels(header.image_bytes());
+  if (!input->read_image(0, 0, 0, header.nchannels, header.format, pixels.data())) {
     std::fprintf(stderr, "formats_floor: %s: %s\n", argv[1], input->geterror().c_str());
     return 1;
   }
   input->close();
   std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(argv[2]);
-  if (!output || !output->open(argv[2], spec) || !output->write_image(spec.format, pixels.data()) ||
+  if (!output || !output->open(argv[2], header) || !output->write_image(header.format, pixels.data()) ||
       !output->close()) {
     std::fprintf(stderr, "formats_floor: %s: %s\n", argv[2],
                  output ? output->geterror().c_str() : OIIO::geterror().c_str());

@@ -60,7 +60,7 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
     return false;
   }
   header_ = input_->spec();
-  const OIIO::ImageSpec& header = spec();
+  const OIIO::ImageSpec& header = fileHeader();
   if (header.deep) {
     error = "holds deep data (samples at several depths per pixel), which has no 8-bit frame to filter";
     return false;
@@ -123,14 +123,14 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
 }
 
 int OtherFormatReader::stripRows() const {
-  const OIIO::ImageSpec& header = spec();
+  const OIIO::ImageSpec& header = fileHeader();
   const int tile = header.tile_width > 0 ? std::max(1, header.tile_height) : 1;
   return std::min(header.height, (kStripRows + tile - 1) / tile * tile);
 }
 
 uint64_t OtherFormatReader::heldBytes() const {
   const uint64_t extras = uint64_t(width()) * uint64_t(height()) * extras_.size() * sizeof(float);
-  const uint64_t strip = uint64_t(width()) * uint64_t(stripRows()) * uint64_t(spec().nchannels) * sizeof(float);
+  const uint64_t strip = uint64_t(width()) * uint64_t(stripRows()) * uint64_t(fileHeader().nchannels) * sizeof(float);
   return extras + strip;
 }
 
@@ -140,7 +140,7 @@ bool OtherFormatReader::begin(DecodedFrame& decoded, std::string& error) {
     return false;
   }
   begun_ = true;
-  const OIIO::ImageSpec& header = spec();
+  const OIIO::ImageSpec& header = fileHeader();
   decoded.convertedFrom = kind_;
   decoded.kept.clear();
   FrameOrigin& origin = decoded.origin;
@@ -167,7 +167,7 @@ template <typename Sample, typename To8Bits, typename AlphaTo8Bits>
 bool OtherFormatReader::fillRows(DecodedFrame& decoded, std::string& error,
                                  const std::function<void(int32_t)>& published, OIIO::TypeDesc type, To8Bits to8Bits,
                                  AlphaTo8Bits alphaTo8Bits, float extraScale) {
-  const OIIO::ImageSpec& header = spec();
+  const OIIO::ImageSpec& header = fileHeader();
   PlanarImage& image = decoded.image;
   std::vector<float>& extras = decoded.origin.extras;
   const size_t width = size_t(header.width);

@@ -15,8 +15,8 @@ class OtherFormatReader final : public OtherFormatInput {
   // Reads the header only; the pixel limit applies here. Errors do not
   // repeat the path.
   bool open(const std::string& path, const FrameReadOptions& options, std::string& error);
-  int32_t width() const override { return spec().width; }
-  int32_t height() const override { return spec().height; }
+  int32_t width() const override { return fileHeader().width; }
+  int32_t height() const override { return fileHeader().height; }
   bool hasAlpha() const override { return alpha_ >= 0; }
   uint64_t heldBytes() const override;
   std::string note() const override { return note_; }
@@ -25,7 +25,7 @@ class OtherFormatReader final : public OtherFormatInput {
   bool decodeRows(DecodedFrame& decoded, std::string& error, const std::function<void(int32_t)>& published) override;
 
  private:
-  const OIIO::ImageSpec& spec() const { return header_; }
+  const OIIO::ImageSpec& fileHeader() const { return header_; }
   // Rows read at once: whole rows of tiles for a tiled file.
   int stripRows() const;
   template <typename Sample, typename To8Bits, typename AlphaTo8Bits>
