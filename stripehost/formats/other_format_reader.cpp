@@ -1,6 +1,7 @@
 #include "other_format_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "library_message.h"
@@ -69,6 +70,17 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
     error = "not a readable " + std::string(input_->format_name()) + " image: it claims " +
             std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels";
     if (header.depth > 1) error += " in " + std::to_string(header.depth) + " slices";
+    return false;
+  }
+  // Past these no real frame goes; a lying header's numbers would overflow
+  // the sizes and coordinates worked out from them.
+  constexpr int kMostChannels = 1024;
+  constexpr int kFarthestOrigin = 1 << 30;
+  if (header.nchannels > kMostChannels || std::abs(header.x) > kFarthestOrigin ||
+      std::abs(header.y) > kFarthestOrigin) {
+    error = "not a readable " + std::string(input_->format_name()) + " image: it claims " +
+            std::to_string(header.nchannels) + " channels at " + std::to_string(header.x) + ", " +
+            std::to_string(header.y);
     return false;
   }
   const uint64_t pixels = uint64_t(header.width) * uint64_t(header.height);

@@ -112,15 +112,29 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
     error = "no writer for the " + format + " format (" + libraryMessage(OIIO::geterror()) + ")";
     return false;
   }
-  const OIIO::ImageSpec header = outputHeader(frame, origin, format, *writer, options, lost);
+  OIIO::ImageSpec header = outputHeader(frame, origin, format, *writer, options, lost);
   writer->threads(static_cast<int>(std::max(1u, options.png.threads)));
   if (!writer->open(path, header)) {
     error = "cannot write: " + libraryMessage(writer->geterror());
     return false;
   }
   // The writer settles on the samples its format holds; the frame's 8 bits
-  // go back by the rule for those.
+  // go back by the rule for those, and the header must say which encoding
+  // that leaves: sRGB where scene-linear floats became whole numbers,
+  // linear where display values become floats.
   const OIIO::TypeDesc held = writer->spec().format;
+  const bool floatsIn = origin.samples == SampleKind::Float, floatsOut = held.is_floating_point();
+  const char* encoding = floatsIn && !floatsOut && options.transfer == FloatTransfer::Srgb ? "sRGB"
+                         : !floatsIn && floatsOut                                          ? "Linear"
+                                                                                           : nullptr;
+  if (encoding != nullptr && header.get_string_attribute("oiio:ColorSpace") != encoding) {
+    writer->close();
+    header.attribute("oiio:ColorSpace", encoding);
+    if (!writer->open(path, header)) {
+      error = "cannot write: " + libraryMessage(writer->geterror());
+      return false;
+    }
+  }
   const FloatSamples linear(FloatTransfer::Linear);
   bool written = false;
   if (held.basetype == OIIO::TypeDesc::UINT8) {
