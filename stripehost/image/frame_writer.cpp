@@ -1,6 +1,9 @@
 #include "frame_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <new>
 
 #include "atomic_file.h"
@@ -25,7 +28,15 @@ bool writeFrame(const std::string& path, const PlanarImage& filtered, const Deco
     if (library == nullptr) return false;
     // The output is made first: one that cannot be is said before any work.
     AtomicFile file(path);
-    if (file.open(error) == nullptr) return false;
+    std::FILE* stream = file.open(error);
+    if (stream == nullptr) return false;
+    // The library's writers go back in the file to finish it (TIFF's
+    // directory, say): into a FIFO that would leave a torn file.
+    if (lseek(fileno(stream), 0, SEEK_CUR) < 0 && errno == ESPIPE) {
+      error = "a " + format + " file cannot be written into a pipe or FIFO, which cannot be gone back in; "
+              "write it to a file, or write PNG";
+      return false;
+    }
     return library->write(file.writtenPath(), format, filtered, source.origin, options, lost, error) &&
            file.commit(error);
   } catch (const std::bad_alloc&) {

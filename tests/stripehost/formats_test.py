@@ -8,6 +8,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import unittest
 import urllib.parse
 import urllib.request
@@ -290,6 +291,22 @@ class Formats(folder_case.Folder):
             preview.communicate(timeout=60)
         self.assertNotIn(b'"error"', shown[0][:200])
         self.assertEqual(shown[0], shown[1])
+
+    def test_a_format_whose_writer_goes_back_is_refused_into_a_fifo(self):
+        source = self.source_png()
+        fifo = self.path("frames.fifo")
+        os.mkfifo(fifo)
+        reader = threading.Thread(target=lambda: open(fifo, "rb").read())
+        reader.start()
+        # The FIFO's name says no format: the TIFF input's own is written.
+        oiiotool(source, "-o", self.path("in.tif"))
+        result = run("render", self.path("in.tif"), "-o", fifo)
+        if reader.is_alive():
+            with open(fifo, "wb"):
+                pass  # stripehost never opened the FIFO: let the reader end
+        reader.join(10)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(f"{fifo}: a tiff file cannot be written into a pipe or FIFO", result.stderr)
 
     def test_png_runs_never_load_the_formats_library(self):
         # stripehost and its module alone, without stripehost-formats.so beside them.
