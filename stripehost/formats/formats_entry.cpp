@@ -5,6 +5,7 @@
 #include "format_names.h"
 #include "other_format_reader.h"
 #include "other_format_writer.h"
+#include "png_metadata.h"
 
 namespace {
 
@@ -19,8 +20,13 @@ class OpenImageIoFormats final : public FormatsLibrary {
   std::string writableFormat(const std::string& extension) override { return writerFormat(extension); }
   std::string writableExtensions() override { return writerExtensions(); }
   bool write(const std::string& path, const std::string& format, const PlanarImage& frame, const FrameOrigin& origin,
-             const FrameWriteOptions& options, std::string& lost, std::string& error) override {
-    return writeOtherFormat(path, format, frame, origin, options, lost, error);
+             const std::vector<PngChunk>& kept, const FrameWriteOptions& options, std::string& lost,
+             std::string& error) override {
+    return writeOtherFormat(path, format, frame, origin, kept, options, lost, error);
+  }
+  std::vector<PngChunk> pngChunksFor(const FrameOrigin& origin) override {
+    const auto* header = static_cast<const OIIO::ImageSpec*>(origin.header.get());
+    return header != nullptr ? pngChunksOf(*header) : std::vector<PngChunk>();
   }
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "library_message.h"
+#include "png_metadata.h"
 
 namespace {
 
@@ -105,14 +106,15 @@ bool writeRows(OIIO::ImageOutput& writer, const PlanarImage& frame, const FrameO
 }  // namespace
 
 bool writeOtherFormat(const std::string& path, const std::string& format, const PlanarImage& frame,
-                      const FrameOrigin& origin, const FrameWriteOptions& options, std::string& lost,
-                      std::string& error) {
+                      const FrameOrigin& origin, const std::vector<PngChunk>& kept, const FrameWriteOptions& options,
+                      std::string& lost, std::string& error) {
   std::unique_ptr<OIIO::ImageOutput> writer = OIIO::ImageOutput::create(format);
   if (!writer) {
     error = "no writer for the " + format + " format (" + libraryMessage(OIIO::geterror()) + ")";
     return false;
   }
   OIIO::ImageSpec header = outputHeader(frame, origin, format, *writer, options, lost);
+  if (!origin.header) addPngMetadata(kept, header);
   writer->threads(static_cast<int>(std::max(1u, options.png.threads)));
   if (!writer->open(path, header)) {
     error = "cannot write: " + libraryMessage(writer->geterror());

@@ -8,8 +8,9 @@
 
 #include <string>
 
-// Writes frame at path, a file the caller has made and commits; lost says
-// what the format could not hold.
+// Writes frame at path, a file the caller has made and commits, with a
+// PNG input's metadata from its kept chunks; lost says what the format
+// could not hold.
 bool writeOtherFormat(const std::string& path, const std::string& format, const PlanarImage& frame,
-                      const FrameOrigin& origin, const FrameWriteOptions& options, std::string& lost,
-                      std::string& error);
+                      const FrameOrigin& origin, const std::vector<PngChunk>& kept, const FrameWriteOptions& options,
+                      std::string& lost, std::string& error);

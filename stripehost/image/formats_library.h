@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame_file.h"
 
@@ -38,10 +39,13 @@ class FormatsLibrary {
   // image_formats.h's, for every format but PNG.
   virtual std::string writableFormat(const std::string& extension) = 0;
   virtual std::string writableExtensions() = 0;
-  // Writes frame in format at path, a file the caller made and commits.
+  // Writes frame in format at path, a file the caller made and commits;
+  // kept: a PNG input's chunks, whose metadata the header takes.
   virtual bool write(const std::string& path, const std::string& format, const PlanarImage& frame,
-                     const FrameOrigin& origin, const FrameWriteOptions& options, std::string& lost,
-                     std::string& error) = 0;
+                     const FrameOrigin& origin, const std::vector<PngChunk>& kept, const FrameWriteOptions& options,
+                     std::string& lost, std::string& error) = 0;
+  // The chunks a PNG output keeps of another format's header.
+  virtual std::vector<PngChunk> pngChunksFor(const FrameOrigin& origin) = 0;
 
  protected:
   ~FormatsLibrary() = default;

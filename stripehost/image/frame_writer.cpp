@@ -22,7 +22,9 @@ bool writeFrame(const std::string& path, const PlanarImage& filtered, const Deco
   try {
     if (format == kPngFormat) {
       if (!source.origin.extraChannels.empty()) lost = extraChannelsLost(source.origin, format);
-      return writePng(path, filtered, source.kept, options.png, error);
+      if (!source.origin.header) return writePng(path, filtered, source.kept, options.png, error);
+      FormatsLibrary* library = formatsLibrary(error);  // loaded already: it read the input
+      return library != nullptr && writePng(path, filtered, library->pngChunksFor(source.origin), options.png, error);
     }
     FormatsLibrary* library = formatsLibrary(error);
     if (library == nullptr) return false;
@@ -33,11 +35,12 @@ bool writeFrame(const std::string& path, const PlanarImage& filtered, const Deco
     // The library's writers go back in the file to finish it (TIFF's
     // directory, say): into a FIFO that would leave a torn file.
     if (lseek(fileno(stream), 0, SEEK_CUR) < 0 && errno == ESPIPE) {
-      error = "a " + format + " file cannot be written into a pipe or FIFO, which cannot be gone back in; "
+      error = "a " + format +
+              " file cannot be written into a pipe or FIFO, which cannot be gone back in; "
               "write it to a file, or write PNG";
       return false;
     }
-    return library->write(file.writtenPath(), format, filtered, source.origin, options, lost, error) &&
+    return library->write(file.writtenPath(), format, filtered, source.origin, source.kept, options, lost, error) &&
            file.commit(error);
   } catch (const std::bad_alloc&) {
     error = "out of memory";

@@ -12,6 +12,7 @@ import threading
 import unittest
 import urllib.parse
 import urllib.request
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import folder_case  # noqa: E402
@@ -325,6 +326,27 @@ class Formats(folder_case.Folder):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn(f"{self.path('in.tif')}: formats other than PNG need ", result.stderr)
         self.assertIn("stripehost-formats.so, which cannot be loaded", result.stderr)
+
+    def test_png_metadata_crosses_to_other_formats_and_back(self):
+        profile = bytes(range(256)) * 3
+        physical = (2835).to_bytes(4, "big") * 2 + b"\1"  # 72 dpi, in pixels per metre
+        rows = [bytes(rgb) for rgb in RGB[:HEIGHT]]
+        before = [(b"iCCP", b"ICC Profile\0\0" + zlib.compress(profile)), (b"tEXt", b"Description\0shot 12"),
+                  (b"tEXt", b"Author\0someone"), (b"pHYs", physical)]
+        source = self.path("in.png")
+        png_tool.write(source, 1, HEIGHT, rows, before=before)
+        self.render(source, self.path("out.tif"))
+        info = subprocess.run(["oiiotool", "--info", "-v", self.path("out.tif")], capture_output=True,
+                              text=True).stdout
+        for line in ['ImageDescription: "shot 12"', 'Artist: "someone"', "XResolution: 28.35",
+                     'ResolutionUnit: "cm"', "ICCProfile: 0, 1, 2, 3", f"[{len(profile)} x uint8]"]:
+            self.assertIn(line, info)
+        self.render(self.path("out.tif"), self.path("back.png"))
+        chunks = dict(png_tool.chunks(self.path("back.png"))[1:-2])  # between the header and the data
+        texts = [body for kind, body in png_tool.chunks(self.path("back.png")) if kind == b"tEXt"]
+        self.assertEqual(zlib.decompress(chunks[b"iCCP"].split(b"\0", 1)[1][1:]), profile)
+        self.assertEqual(sorted(texts), [b"Author\0someone", b"Description\0shot 12"])
+        self.assertEqual(chunks[b"pHYs"], physical)
 
     def test_corrupt_and_lying_files_are_refused_and_the_batch_goes_on(self):
         source = self.source_png()
