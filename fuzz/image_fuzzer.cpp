@@ -1,7 +1,9 @@
-// stripehost's PNG reading over arbitrary bytes: truncated, corrupted, lying
-// headers. Reading either fails with a message or gives a whole image of the
-// size the header claims, within the pixel limit; an image read is written
-// and read back pixel for pixel.
+// stripehost's frame reading over arbitrary bytes: truncated, corrupted,
+// lying headers, as a PNG for our codec and, when the bytes do not start as
+// one, as any other format for the formats library. Reading either fails
+// with a message or gives a whole image of the size the header claims,
+// within the pixel limit; an image read is written as PNG and read back
+// pixel for pixel.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "fuzz_failure.h"
+#include <stripehost/image/frame_file.h>
 #include <stripehost/image/png_file.h>
 
 namespace {
@@ -62,9 +65,9 @@ bool samePixels(const PlanarImage& a, const PlanarImage& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = scratchPath("input.png");
   writeFile(input, data, size);
-  DecodedPng decoded;
+  DecodedFrame decoded;
   std::string error;
-  if (!readPng(input, kMaxPixels, decoded, error)) {
+  if (!readFrame(input, {kMaxPixels}, decoded, error)) {
     FUZZ_CHECK(!error.empty(), "reading failed without a message");
     return 0;
   }

@@ -23,6 +23,7 @@ rooms=(
   "stripehost/process:abi"
   "stripehost/module_file:abi"
   "stripehost/image:abi hostkit stripehost/process"
+  "stripehost/formats:abi hostkit stripehost/image"
   "stripehost/terminal:abi hostkit stripehost/process"
   "stripehost/check:abi hostkit facts stripehost/module_file stripehost/text stripehost/process"
   "stripehost/session:abi hostkit facts stripehost/module_file stripehost/image stripehost/process"

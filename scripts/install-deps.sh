@@ -9,13 +9,13 @@ profile=${1:-all}
 demo_packages=(
   cmake g++ make pkgconf
   libspng-dev zlib1g-dev libisal-dev libcli11-dev libncurses-dev
-  libcpp-httplib-dev help2man
+  libcpp-httplib-dev help2man libopenimageio-dev
 )
 test_packages=(
   clang libclang-rt-14-dev file binutils
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
-  valgrind tmux python3 strace imagemagick ffmpeg dpkg-dev man-db parallel
+  valgrind tmux python3 strace imagemagick ffmpeg openimageio-tools dpkg-dev man-db parallel
   chromium nodejs
 )
 # Some builds of nodejs bring npm along; Debian's own npm is a package apart.

@@ -17,6 +17,10 @@ if(NOT WIN32)
   add_test(NAME stripehost
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/stripehost_test.py
       --stripehost $<TARGET_FILE:stripehost> --odd-modules ${odd_modules})
+  # A sanitized build's memory holds the sanitizer's own as well.
+  if(STRIPEWASH_SANITIZE)
+    set_tests_properties(stripehost PROPERTIES ENVIRONMENT STRIPEHOST_SANITIZED=1)
+  endif()
 endif()
 
 if(NOT WIN32)
@@ -30,5 +34,12 @@ if(NOT WIN32)
   # The README's GNU parallel example, each shard started by parallel.
   add_test(NAME stripehost_scale_out
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/scale_out_test.py
+      --stripehost $<TARGET_FILE:stripehost>)
+endif()
+
+if(NOT WIN32)
+  # Frames of other formats and sample types, made by oiiotool on the fly.
+  add_test(NAME stripehost_formats
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/formats_test.py
       --stripehost $<TARGET_FILE:stripehost>)
 endif()

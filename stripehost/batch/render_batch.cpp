@@ -11,7 +11,8 @@
 
 #include <hostkit/frame_filter.h>
 #include "memory_budget.h"
-#include <stripehost/image/png_file.h>
+#include <stripehost/image/frame_file.h>
+#include <stripehost/image/frame_writer.h>
 #include <stripehost/terminal/progress_bar.h>
 #include "worker_instances.h"
 
@@ -49,6 +50,15 @@ class BatchState {
                  "; frames like it are converted to 8-bit RGB" + (alpha ? " with alpha" : "") + " for the filter");
   }
 
+  // Says once per batch each kind of thing an output could not hold, or
+  // an input held that is left out.
+  void noteOnce(const RenderJob& job, const std::string& what) {
+    if (options.quiet) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!notesSaid_.insert(what).second) return;
+    progress.say("stripehost render: " + job.input + ": " + what);
+  }
+
   void addTimes(const StageSeconds& times) {
     std::lock_guard<std::mutex> lock(mutex_);
     stages.decode += times.decode;
@@ -61,6 +71,7 @@ class BatchState {
  private:
   std::mutex mutex_;
   std::set<std::string> conversionsSaid_;
+  std::set<std::string> notesSaid_;
 };
 
 struct JoinOnExit {
@@ -77,15 +88,18 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     return;
   }
   std::string error;
-  PngReader reader;
+  FrameReader reader;
   Clock::time_point start = Clock::now();
-  if (!reader.open(job.input, batch.options.maxPixels, error)) {
+  if (!reader.open(job.input, {batch.options.maxPixels, batch.options.floatTransfer, batch.options.encodeThreads},
+                   error)) {
     times.decode += secondsSince(start);
     batch.fail(job, error);
     return;
   }
   times.decode += secondsSince(start);
-  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha());
+  // What the reader holds beyond the planes, and as much again for the
+  // writer's rows and extra channels.
+  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes();
   const BudgetShare memory(batch.budget, needed);
   if (!memory.held()) {
     batch.fail(job, "a frame of " + std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
@@ -93,7 +107,7 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
                         std::to_string(batch.budget.total() >> 20) + " MB (--max-memory)");
     return;
   }
-  DecodedPng decoded;
+  DecodedFrame decoded;
   start = Clock::now();
   if (!reader.begin(decoded, error)) {
     times.decode += secondsSince(start);
@@ -132,6 +146,7 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     return;
   }
   if (!decoded.convertedFrom.empty()) batch.noteConversion(job, decoded.convertedFrom, !decoded.image.alpha.empty());
+  if (const std::string note = reader.note(); !note.empty()) batch.noteOnce(job, note);
   if (!processed) {
     batch.fail(job, error);
     return;
@@ -139,9 +154,13 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   decoded.image = PlanarImage();  // the input's memory back before encoding
 
   start = Clock::now();
-  const bool written =
-      writePng(job.output, filtered, decoded.kept, {batch.options.compressionLevel, batch.options.encodeThreads}, error);
+  const FrameWriteOptions writing{{batch.options.compressionLevel, batch.options.encodeThreads},
+                                  batch.options.quality,
+                                  batch.options.floatTransfer};
+  std::string lost;
+  const bool written = writeFrame(job.output, filtered, decoded, writing, lost, error);
   times.encode += secondsSince(start);
+  if (!lost.empty()) batch.noteOnce(job, "left out of its output, and of every output like it: " + lost);
   if (!written) {
     batch.fail(job, job.output + ": " + error);
     return;

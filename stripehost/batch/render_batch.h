@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <hostkit/filter_api.h>
+#include <stripehost/image/sample_conversion.h>
 
 struct RenderJob {
   std::string input;
@@ -21,6 +22,8 @@ struct RenderOptions {
   uint64_t maxMemory;  // bytes all workers' frames may hold at once
   unsigned encodeThreads = 0;  // per frame; 0: the cores the workers leave
   bool quiet = false;          // errors only: no progress bar, no notes on conversions
+  FloatTransfer floatTransfer = FloatTransfer::Srgb;  // how float samples become 8 bits
+  int quality = 0;                                    // JPEG quality; 0: the writer's default
 };
 
 struct StageSeconds {

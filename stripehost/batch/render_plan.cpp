@@ -40,7 +40,8 @@ bool parseShard(const std::string& text, Shard& shard) {
   return shard.count >= 1 && shard.index >= 1 && shard.index <= shard.count;
 }
 
-std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder) {
+std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const std::string& output, bool intoFolder,
+                                const std::string& outputExtension) {
   std::map<FileIdentity, std::string> inputFiles;
   for (const std::string& input : inputs) {
     FileIdentity identity{};
@@ -49,7 +50,9 @@ std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const st
   std::map<std::string, std::string> claimed;  // output path -> input writing it
   std::vector<RenderJob> jobs;
   for (const std::string& input : inputs) {
-    RenderJob job{input, intoFolder ? output + "/" + fileName(input) : output, {}};
+    const std::string name =
+        outputExtension.empty() ? fileName(input) : withSuffix(fileName(input), "." + outputExtension);
+    RenderJob job{input, intoFolder ? output + "/" + name : output, {}};
     FileIdentity identity{};
     if (identify(job.output, identity) && inputFiles.count(identity) != 0) {
       job.refusal = "refusing to write " + job.output + ": it is the input " + inputFiles[identity];
@@ -61,9 +64,10 @@ std::vector<RenderJob> planJobs(const std::vector<std::string>& inputs, const st
   return jobs;
 }
 
-std::vector<RenderJob> planShard(std::vector<std::string> inputs, const std::string& output, const Shard& shard) {
+std::vector<RenderJob> planShard(std::vector<std::string> inputs, const std::string& output, const Shard& shard,
+                                 const std::string& outputExtension) {
   std::sort(inputs.begin(), inputs.end());
-  std::vector<RenderJob> all = planJobs(inputs, output, true);
+  std::vector<RenderJob> all = planJobs(inputs, output, true, outputExtension);
   std::vector<RenderJob> mine;
   for (size_t at = shard.index - 1; at < all.size(); at += shard.count) mine.push_back(std::move(all[at]));
   return mine;

@@ -21,7 +21,7 @@ int runPreview(const CommandArgs& args, InterruptService& interrupts) {
   std::string settingsPath;
   int port = 0;
   addModuleOption(app, modulePath);
-  app.add_option("FRAME", inputs, "PNG frames to show")->check(CLI::ExistingFile);
+  app.add_option("FRAME", inputs, "image frames to show, of any format render reads")->check(CLI::ExistingFile);
   app.add_option("--settings", settingsPath,
                  "settings file to start from and to save into (default: the first FRAME with .settings)");
   app.add_option("--port", port, "port on 127.0.0.1 (default: a free one)")->check(CLI::Range(1, 65535));

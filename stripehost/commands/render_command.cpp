@@ -1,5 +1,6 @@
-// stripehost render: PNG frames through the module, one file or a whole
+// stripehost render: image frames through the module, one file or a whole
 // sequence into a folder, in parallel.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <stripehost/cli/panel_options.h>
 #include <stripehost/image/atomic_file.h>
 #include <stripehost/image/file_paths.h>
+#include <stripehost/image/image_formats.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/session/module_session.h>
 
@@ -33,10 +35,33 @@ int usageError(const std::string& problem) {
   return kUsage;
 }
 
+// What -o and --output-format ask for must be a format a writer knows:
+// said before any frame is read, so that no output is ever named for a
+// format it is not written in.
+std::string outputFormatProblem(const std::string& output, bool intoFolder, const std::string& outputFormat) {
+  if (!outputFormat.empty()) {
+    if (!intoFolder)
+      return "--output-format names the format of frames written into a folder; a file -o names takes its "
+             "extension's format";
+    if (writableFormat(outputFormat).empty())
+      return "--output-format " + outputFormat + ": no writer knows this format; formats: " + writableExtensions();
+    return "";
+  }
+  // A device or FIFO that is there is written into whatever its name: it
+  // is named for what it is, not for a format.
+  struct stat existing {};
+  if (intoFolder || output == kStandardStream || (stat(output.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)))
+    return "";
+  const std::string extension = extensionOf(output);
+  if (!extension.empty() && writableFormat(extension).empty())
+    return "-o " + output + ": no writer knows the extension ." + extension + "; formats: " + writableExtensions();
+  return "";
+}
+
 }  // namespace
 
 int runRender(const CommandArgs& args, InterruptService&) {
-  CLI::App app("Filters PNG images through the module. One INPUT is written to the file OUTPUT (or into\n"
+  CLI::App app("Filters image frames through the module. One INPUT is written to the file OUTPUT (or into\n"
                "OUTPUT when that is a folder); several inputs, a frame sequence, are written into the\n"
                "folder OUTPUT under their own names. Settings come from --settings, then from the value\n"
                "options, which are entered in the module's own options panel.\n\n"
@@ -44,6 +69,12 @@ int runRender(const CommandArgs& args, InterruptService&) {
                "output that is a device or FIFO (/dev/null, say) is written into, never replaced; one that\n"
                "is a link replaces the file it leads to. --shard K/N renders every N-th input from the\n"
                "K-th in the order of their names, so N machines split one sequence among them.\n\n"
+               "Frames of every format OpenImageIO reads are taken, chosen by content: PNG (by stripehost's\n"
+               "own codec), OpenEXR, TIFF, Targa, DPX, SGI, IFF, JPEG, BMP, HDR, PNM, WebP and more. Each\n"
+               "output is written in the format its name's extension says (an unknown one is a usage\n"
+               "error), a frame written into a folder in its input's format unless --output-format says\n"
+               "another; -o - writes PNG. 16-bit samples are rounded to 8 bits, float ones encoded through\n"
+               "the sRGB transfer (--float-transfer), clamped to 0..1, and written back the same ways.\n\n"
                "Progress, notes and the closing summary go to standard error; --quiet leaves only errors.\n\n"
                "Exit status: 0 when every frame was written, else the number of inputs that failed\n"
                "(99 for 99 or more); 2 for a usage error; 100 when the render could not start (the module,\n"
@@ -62,8 +93,11 @@ int runRender(const CommandArgs& args, InterruptService&) {
   bool noSync = false;
   bool quiet = false;
   std::string shardText;
+  std::string outputFormat;
+  int quality = 0;
+  std::string floatTransferText = "srgb";
   addModuleOption(app, modulePath);
-  app.add_option("INPUT", inputs, "PNG files to filter; - for standard input")->required();
+  app.add_option("INPUT", inputs, "image files to filter; - for standard input (PNG)")->required();
   app.add_option("-o,--output", output, "output file, or folder for several inputs; - for standard output")
       ->required();
   app.add_option("--settings", settingsPath, "settings file to load (as written by 'stripehost panel')");
@@ -88,6 +122,15 @@ int runRender(const CommandArgs& args, InterruptService&) {
   app.add_flag("--timings", timings, "print how the time splits into decoding, filtering and encoding");
   app.add_flag("-q,--quiet", quiet, "print errors only: no progress, notes or summary");
   app.add_option("--shard", shardText, "render only shard K of N: every N-th input from the K-th, by name (K from 1)");
+  app.add_option("--output-format", outputFormat,
+                 "write the frames written into a folder in this format, by its extension (e.g. tif, exr, jpg)");
+  app.add_option("--quality", quality, "JPEG (and WebP, HEIF) quality, 1 to 100 (default: the writer's own)")
+      ->transform(wholeNumberIn(1, 100));
+  app.add_option("--float-transfer", floatTransferText,
+                 "float and half samples are scene-linear (srgb: encoded with the sRGB transfer) or display values\n"
+                 "(linear: taken as they are); clamped to 0..1 either way")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"srgb", "linear"}, CLI::ignore_case));
   app.add_flag("--no-sync", noSync, "do not flush outputs to disk before renaming them into place (scratch work)");
   if (const int exit = parseCommandLine(app, args, kUsage); exit >= 0) return exit;
 
@@ -107,6 +150,10 @@ int runRender(const CommandArgs& args, InterruptService&) {
   const bool intoFolder = inputs.size() > 1 || namesFolder || sharded || isFolder(output);
   if (intoFolder && fromStandardInput > 0)
     return usageError("standard input (-) has no name to write into a folder under; give an output file");
+  const FloatTransfer floatTransfer = floatTransferText == "srgb" ? FloatTransfer::Srgb : FloatTransfer::Linear;
+  if (!outputFormat.empty() && outputFormat.front() == '.') outputFormat.erase(0, 1);  // ".tif" as "tif"
+  if (const std::string problem = outputFormatProblem(output, intoFolder, outputFormat); !problem.empty())
+    return usageError(problem);
   setSyncBeforeRename(!noSync);
 
   ScriptedPanel panel;
@@ -120,9 +167,11 @@ int runRender(const CommandArgs& args, InterruptService&) {
     std::fprintf(stderr, "stripehost render: %s\n", error.c_str());
     return kCannotStart;
   }
-  const std::vector<RenderJob> jobs = sharded ? planShard(inputs, output, shard) : planJobs(inputs, output, intoFolder);
+  const std::vector<RenderJob> jobs =
+      sharded ? planShard(inputs, output, shard, outputFormat) : planJobs(inputs, output, intoFolder, outputFormat);
   const BatchResult result =
-      renderBatch(session.api(), session.instance(), jobs, {maxPixels, compressionLevel, workers, maxMemory, encodeThreads, quiet});
+      renderBatch(session.api(), session.instance(), jobs,
+                  {maxPixels, compressionLevel, workers, maxMemory, encodeThreads, quiet, floatTransfer, quality});
 
   // The report is about the run, not its output: on standard error, as the
   // progress is, and never inside a frame written to standard output.

@@ -25,6 +25,11 @@ class AtomicFile {
   // the cause, never a temporary name, and do not repeat the destination.
   std::FILE* open(std::string& error);
 
+  // The file the stream writes, by name, for a writer that opens files
+  // itself: the temporary file, or the device or FIFO written into; empty
+  // for standard output.
+  const std::string& writtenPath() const { return kind_ == Kind::Replaced ? temporary_ : destination_; }
+
   // Finishes the file: flushes it, and for a replaced file renames it into
   // place.
   bool commit(std::string& error);

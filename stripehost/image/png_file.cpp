@@ -12,6 +12,7 @@
 #include "png_image_data.h"
 #include "png_kept_chunks.h"
 #include "png_text_limits.h"
+#include "sample_conversion.h"
 
 namespace {
 
@@ -69,9 +70,6 @@ constexpr uint64_t kMostDeflateRatio = 1032;
 // Adam7: the first column and the column step of each pass.
 constexpr uint32_t kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr uint32_t kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
-
-// ImageMagick's rounding of a 16-bit sample to 8 bits.
-inline uint8_t to8Bits(uint16_t value) { return static_cast<uint8_t>((uint32_t{value} * 255 + 32767) / 65535); }
 
 }  // namespace
 

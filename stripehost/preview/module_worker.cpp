@@ -11,6 +11,7 @@
 #include <hostkit/scripted_panel.h>
 #include <stripehost/image/atomic_file.h>
 #include <stripehost/image/demo_frame.h>
+#include <stripehost/image/frame_file.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/image/settings_file.h>
 #include <stripehost/session/module_session.h>
@@ -144,8 +145,11 @@ struct ModuleWorker::Session {
     if (source.path.empty()) {
       decoded = demoFrame();
     } else {
-      DecodedPng png;
-      if (!readPng(source.path, kMostPreviewPixels, png, error, "the most the preview shows, an 8K frame")) {
+      DecodedFrame png;
+      FrameReadOptions options;
+      options.maxPixels = kMostPreviewPixels;
+      options.limitNamed = "the most the preview shows, an 8K frame";
+      if (!readFrame(source.path, options, png, error)) {
         error = source.path + ": " + error;
         return nullptr;
       }

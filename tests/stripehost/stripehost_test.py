@@ -420,7 +420,9 @@ class RenderRefusals(Folder):
                            f"{limit}MB"], seconds=60)
                 self.assertEqual(status, refused, errors)
                 self.assertEqual(errors.count(f"needs about {need} MB, more than the limit of {limit} MB"), refused)
-                self.assertLess(peak >> 20, limit, "peak memory in MB, the whole process")
+                # AddressSanitizer's shadow and quarantine are no frame's.
+                if not os.environ.get("STRIPEHOST_SANITIZED"):
+                    self.assertLess(peak >> 20, limit, "peak memory in MB, the whole process")
                 if not refused:
                     self.assertOnlyFiles(out, names)
 
