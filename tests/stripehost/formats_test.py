@@ -9,6 +9,7 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 import unittest
 import urllib.parse
 import urllib.request
@@ -297,15 +298,20 @@ class Formats(folder_case.Folder):
         source = self.source_png()
         fifo = self.path("frames.fifo")
         os.mkfifo(fifo)
-        reader = threading.Thread(target=lambda: open(fifo, "rb").read())
+        reader = threading.Thread(target=lambda: open(fifo, "rb").read(), daemon=True)
         reader.start()
         # The FIFO's name says no format: the TIFF input's own is written.
         oiiotool(source, "-o", self.path("in.tif"))
         result = run("render", self.path("in.tif"), "-o", fifo)
-        if reader.is_alive():
-            with open(fifo, "wb"):
-                pass  # stripehost never opened the FIFO: let the reader end
-        reader.join(10)
+        # stripehost never opened the FIFO: let the reader end. A writer that
+        # waited for a reader could wait for good, once the reader is gone.
+        deadline = time.monotonic() + 10
+        while reader.is_alive() and time.monotonic() < deadline:
+            try:
+                os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:
+                pass  # the reader is not waiting yet, or is gone
+            reader.join(0.05)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn(f"{fifo}: a tiff file cannot be written into a pipe or FIFO", result.stderr)
 
