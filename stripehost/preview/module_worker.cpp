@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <optional>
@@ -65,6 +68,26 @@ std::string messagesJson(const std::vector<HostMessage>& messages, size_t from) 
   return json + "]";
 }
 
+// The region of a filtered frame, clipped to it and at least one pixel.
+PagePicture cut(int32_t width, int32_t height, const std::vector<uint8_t>& rgba, const FrameRegion& region) {
+  const auto clip = [](int64_t value, int32_t size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 0, size));
+  };
+  PagePicture picture;
+  picture.left = clip(region.left, width - 1);
+  picture.top = clip(region.top, height - 1);
+  picture.width = std::max(1, clip(region.right, width) - picture.left);
+  picture.height = std::max(1, clip(region.bottom, height) - picture.top);
+  const size_t row = static_cast<size_t>(picture.width) * 4;
+  picture.rgba.resize(row * static_cast<size_t>(picture.height));
+  for (int32_t y = 0; y < picture.height; ++y)
+    std::memcpy(picture.rgba.data() + row * static_cast<size_t>(y),
+                rgba.data() + (static_cast<size_t>(picture.top + y) * static_cast<size_t>(width) +
+                               static_cast<size_t>(picture.left)) * 4,
+                row);
+  return picture;
+}
+
 }  // namespace
 
 struct ModuleWorker::Session {
@@ -78,6 +101,7 @@ struct ModuleWorker::Session {
   // in place: the page's picture is made with no planes of its own.
   PagePicture decodedPicture;
   std::unique_ptr<InterleavedFrameHost> pictureHost;
+  std::vector<uint8_t> filteredPicture;  // kept, so a change allocates nothing
   // What a page opens with: the settings file as loaded, or as last saved.
   // Each page then sends its own values with every request, so pages do
   // not share the instance's last values.
@@ -203,15 +227,24 @@ struct ModuleWorker::Session {
     return true;
   }
 
-  RenderAnswer render(size_t index, const PageValues& values) {
+  RenderAnswer render(size_t index, const PageValues& values, const FrameRegion& region) {
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+      return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     RenderAnswer answer;
+    const auto started = Clock::now();
     if (!enter(values, answer.messagesJson, answer.error)) return answer;
     if (!shownControls(answer.controlsJson, answer.error) || frame(index, answer.error) == nullptr) return answer;
-    answer.picture = decodedPicture;
-    if (!filterInPlace(*pictureHost, module.api(), module.instance(), answer.picture.rgba.data(), answer.error)) {
+    answer.panelMs = since(started);
+    const auto filtering = Clock::now();
+    filteredPicture.assign(decodedPicture.rgba.begin(), decodedPicture.rgba.end());
+    if (!filterInPlace(*pictureHost, module.api(), module.instance(), filteredPicture.data(), answer.error)) {
       answer.error = setup.modulePath + ": " + answer.error;
       return answer;
     }
+    answer.picture = cut(decodedPicture.width, decodedPicture.height, filteredPicture, region);
+    answer.filterMs = since(filtering);
     answer.noBands = whyNoBands(module.savedSettings().bytes());
     answer.kind = RenderAnswer::Drawn;
     return answer;
@@ -379,10 +412,10 @@ bool ModuleWorker::before(size_t frame, PagePicture& picture, std::string& error
   return answer.get();
 }
 
-RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values) {
+RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values, const FrameRegion& region) {
   std::promise<RenderAnswer> promise;
   std::future<RenderAnswer> answer = promise.get_future();
-  submit({[&] { promise.set_value(session_->render(frame, values)); },
+  submit({[&] { promise.set_value(session_->render(frame, values, region)); },
           [&](const std::string& why) {
             RenderAnswer unanswered;
             unanswered.kind = why.empty() ? RenderAnswer::Superseded : RenderAnswer::Failed;
