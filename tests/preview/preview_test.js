@@ -574,6 +574,32 @@ async function narrowScreens(browser) {
   });
 }
 
+// The frame is filtered in row bands at once, each with the rows around it
+// the softening reads: every row as render draws the whole frame, whatever
+// the steps, thickness and softening, on a frame no band size divides.
+async function bandsAsRendered(browser) {
+  const folder = caseFolder('bands');
+  const frame = frameFile(path.join(path.basename(folder), 'tall.png'), 190, 611, 5);
+  await withPreview([frame], folder, async (server) => {
+    const { page, problems } = await openPage(browser, server.address, { width: 1200, height: 1000 });
+    await dragDividerTo(page, 0);
+    const before = decodeRgb(fs.readFileSync(frame));
+    for (const [steps, thickness, soften] of [[7, 6, 2], [5, 2, 3], [3, 1, 1], [2, 1, 3], [64, 20, 3], [9, 4, 0]]) {
+      await type(page, 'thickness', '1');
+      await type(page, 'steps', String(steps));
+      await type(page, 'thickness', String(thickness));
+      await type(page, 'soften', soften);
+      const values = await fieldValues(page);
+      const view = await readView(page);
+      assert.equal(view.scale, 1, 'the tall frame shown whole at 1:1');
+      assert.equal(assertShows(view, before, rendered(frame, values), `steps ${steps}, thickness ${thickness}, ` +
+        `soften ${soften}`), 190 * 611);
+    }
+    assert.deepEqual(problems, [], 'no errors in the page');
+    await page.close();
+  });
+}
+
 // From the last keystroke to the picture drawn, on a 3840 x 2160 frame,
 // as the page measures it: printed, not judged.
 async function latency4k(browser) {
@@ -594,7 +620,7 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
 
 // The cases of the page as a person meets it, by name: `--only NAME,...`
 // runs just those, against any stripehost.
-const personCases = { typedKeyByKey, bandlessSettings, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
+const personCases = { typedKeyByKey, bandlessSettings, bandsAsRendered, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
   frameTooLarge, slowClients, exportOntoFifo, lookingAndMoving, narrowScreens };
 
 async function only(names) {
