@@ -320,6 +320,7 @@
   // latest, and only a render that nothing newer waits behind is drawn.
   let inFlight = false;
   let waiting = null;  // {values, frame, changedAt}
+  let cancelInFlight = null;  // ends the request under way: its picture would not be drawn
   let idleWaiters = [];
 
   function markStatus(text) {
@@ -357,7 +358,8 @@
   // values: those of the picture shown, when only more of it is needed.
   function requestRender(values = currentValues()) {
     waiting = { values, frame: page.frame, changedAt: performance.now() };
-    if (!inFlight) sendRender();
+    if (inFlight) cancelInFlight.abort();
+    else sendRender();
     markStatus();
   }
 
@@ -368,10 +370,12 @@
     page.requests += 1;
     markStatus('drawing');
     job.marks = {};
+    cancelInFlight = new AbortController();
     const outcome = await ask('/api/render', { frame: job.frame, ...afterRegion() }, {
       method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
       body: new URLSearchParams(job.values),
+      signal: cancelInFlight.signal,
     }, job.marks);
     inFlight = false;
     if (waiting) {
