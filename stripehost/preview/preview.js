@@ -57,23 +57,57 @@
 
   // Pictures arrive as: 4 bytes little-endian JSON length, the JSON, RGBA;
   // the JSON says where the picture's top-left pixel sits in the frame.
+  // The rows are drawn into the picture's canvas as they arrive, so making
+  // the picture overlaps its transfer.
   async function readPicture(response, marks) {
-    const buffer = await response.arrayBuffer();
-    marks.body = performance.now();
-    marks.bytes = buffer.byteLength;
     // The server's own steps, as it names them: "panel;dur=1.2, filter;dur=8.0".
     marks.server = {};
     for (const step of (response.headers.get('Server-Timing') || '').split(',')) {
       const [name, duration] = step.trim().split(';dur=');
       if (name && duration) marks.server[name] = Number(duration);
     }
-    const length = new DataView(buffer).getUint32(0, true);
-    const info = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
-    const pixels = new Uint8ClampedArray(buffer, 4 + length, info.width * info.height * 4);
-    const canvas = document.createElement('canvas');
-    canvas.width = info.width;
-    canvas.height = info.height;
-    canvas.getContext('2d').putImageData(new ImageData(pixels, info.width, info.height), 0, 0);
+    const reader = response.body.getReader();
+    let head = new Uint8Array(0);  // the length and the JSON, until they are whole
+    let info = null, image = null, context = null, canvas = null;
+    let filled = 0, rowsDrawn = 0, rowBytes = 0;
+    marks.bytes = 0;
+    const drawRows = (upTo) => {
+      if (upTo > rowsDrawn) context.putImageData(image, 0, 0, 0, rowsDrawn, info.width, upTo - rowsDrawn);
+      rowsDrawn = upTo;
+    };
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      marks.bytes += value.length;
+      let chunk = value;
+      if (!info) {
+        const joined = new Uint8Array(head.length + chunk.length);
+        joined.set(head);
+        joined.set(chunk, head.length);
+        const length = joined.length >= 4 ? new DataView(joined.buffer).getUint32(0, true) : Infinity;
+        if (joined.length < 4 + length) {
+          head = joined;
+          continue;
+        }
+        info = JSON.parse(new TextDecoder().decode(joined.subarray(4, 4 + length)));
+        image = new ImageData(info.width, info.height);
+        canvas = document.createElement('canvas');
+        canvas.width = info.width;
+        canvas.height = info.height;
+        context = canvas.getContext('2d');
+        rowBytes = info.width * 4;
+        chunk = joined.subarray(4 + length);
+      }
+      if (filled + chunk.length > image.data.length) throw new Error('more pixels than the picture holds');
+      image.data.set(chunk, filled);
+      filled += chunk.length;
+      // In strips of an eighth of the picture or more: each put has its cost.
+      const rows = Math.floor(filled / rowBytes);
+      if (rows - rowsDrawn >= Math.max(1, info.height / 8)) drawRows(rows);
+    }
+    marks.body = performance.now();
+    if (!info || filled !== image.data.length) throw new Error('the picture ended early');
+    drawRows(info.height);
     marks.decoded = performance.now();
     return { info, canvas };
   }

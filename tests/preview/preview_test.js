@@ -978,7 +978,8 @@ async function main() {
         `median ${median(list).toFixed(1)} ms, max ${Math.max(...list).toFixed(1)} ms, ` +
         `all ${list.map((l) => l.toFixed(0)).join(' ')}; load average ${os.loadavg()[0].toFixed(1)}`);
       // The page's own marks: keystroke to request, request to the answer's
-      // head (the server's panel and filter inside it), body, picture made, drawn.
+      // head (the server's panel and filter inside it), body (its rows put
+      // into the picture as they come), the last rows put, drawn.
       const steps = drawn.map((d) => JSON.parse(d.steps));
       console.log(`  steps, median ms: ` + Object.keys(steps[0])
         .map((name) => `${name} ${median(steps.map((s) => s[name])).toFixed(1)}`).join(', '));
