@@ -7,7 +7,9 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include <facts/module_facts.h>
 #include <facts/row_bands.h>
@@ -232,22 +234,21 @@ struct ModuleWorker::Session {
     if (instances.get().size() < bands.size())
       bands = rowBands(picture, decodedPicture.height, rule, static_cast<unsigned>(instances.get().size()));
     std::vector<std::string> errors(bands.size());
-    const auto filterBand = [&](size_t i) {
-      const RowBand& band = bands[i];
-      const size_t frameRow = static_cast<size_t>(decodedPicture.width) * 4;
-      const uint8_t* source = decodedPicture.rgba.data() + frameRow * static_cast<size_t>(band.contextFirst);
-      std::vector<uint8_t> rows(source, source + frameRow * static_cast<size_t>(band.contextEnd - band.contextFirst));
-      InterleavedFrameHost host(decodedPicture.width, band.contextEnd - band.contextFirst, 4);
-      if (!filterInPlace(host, module.api(), instances.get()[i], rows.data(), errors[i])) return;
-      const size_t shownRow = static_cast<size_t>(picture.width) * 4;
-      for (int32_t y = band.first; y < band.end; ++y)
-        std::memcpy(picture.rgba.data() + shownRow * static_cast<size_t>(y - picture.top),
-                    rows.data() + frameRow * static_cast<size_t>(y - band.contextFirst) +
-                        static_cast<size_t>(picture.left) * 4,
-                    shownRow);
+    const auto filterBand = [&](size_t i) noexcept {
+      try {
+        filterRows(bands[i], instances.get()[i], picture, errors[i]);
+      } catch (const std::bad_alloc&) {
+        errors[i] = "not enough memory to filter rows " + std::to_string(bands[i].first) + " to " +
+                    std::to_string(bands[i].end - 1);
+      }
     };
+    // A band no thread could be started for is filtered here.
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < bands.size(); ++i) threads.emplace_back(filterBand, i);
+    for (size_t i = 1; i < bands.size(); ++i) try {
+        threads.emplace_back(filterBand, i);
+      } catch (const std::system_error&) {
+        filterBand(i);
+      }
     filterBand(0);
     for (std::thread& thread : threads) thread.join();
     for (const std::string& failed : errors)
@@ -256,6 +257,22 @@ struct ModuleWorker::Session {
         return false;
       }
     return true;
+  }
+
+  // One band's rows of the picture: its context copied and filtered as a
+  // frame of its own.
+  void filterRows(const RowBand& band, FilterInstance instance, PagePicture& picture, std::string& error) {
+    const size_t frameRow = static_cast<size_t>(decodedPicture.width) * 4;
+    const uint8_t* source = decodedPicture.rgba.data() + frameRow * static_cast<size_t>(band.contextFirst);
+    std::vector<uint8_t> rows(source, source + frameRow * static_cast<size_t>(band.contextEnd - band.contextFirst));
+    InterleavedFrameHost host(decodedPicture.width, band.contextEnd - band.contextFirst, 4);
+    if (!filterInPlace(host, module.api(), instance, rows.data(), error)) return;
+    const size_t shownRow = static_cast<size_t>(picture.width) * 4;
+    for (int32_t y = band.first; y < band.end; ++y)
+      std::memcpy(picture.rgba.data() + shownRow * static_cast<size_t>(y - picture.top),
+                  rows.data() + frameRow * static_cast<size_t>(y - band.contextFirst) +
+                      static_cast<size_t>(picture.left) * 4,
+                  shownRow);
   }
 
   // Why path must not be written, or empty when it may be. Only a regular
