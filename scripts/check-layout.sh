@@ -28,7 +28,8 @@ rooms=(
   "stripehost/check:abi hostkit facts stripehost/module_file stripehost/text stripehost/process"
   "stripehost/session:abi hostkit facts stripehost/module_file stripehost/image stripehost/process"
   "stripehost/batch:abi hostkit stripehost/image stripehost/terminal stripehost/process"
-  "stripehost/preview:abi hostkit facts stripehost/text stripehost/image stripehost/session stripehost/process"
+  "stripehost/preview:abi hostkit facts stripehost/text stripehost/image stripehost/session stripehost/batch
+    stripehost/process"
   "stripehost/cli:abi facts stripehost/module_file stripehost/session stripehost/process"
   "stripehost/commands:abi hostkit facts stripehost/text stripehost/process stripehost/module_file stripehost/image
     stripehost/terminal stripehost/check stripehost/session stripehost/batch stripehost/preview stripehost/cli"

@@ -2,13 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include <facts/module_facts.h>
+#include <facts/row_bands.h>
 #include <hostkit/frame_filter.h>
 #include <hostkit/scripted_panel.h>
+#include <stripehost/batch/worker_instances.h>
 #include <stripehost/image/atomic_file.h>
 #include <stripehost/image/demo_frame.h>
 #include <stripehost/image/frame_file.h>
@@ -66,6 +73,47 @@ std::string messagesJson(const std::vector<HostMessage>& messages, size_t from) 
   return json + "]";
 }
 
+// A picture of region of a width x height frame, clipped to it and at
+// least one pixel, its pixels still to be filled.
+PagePicture pictureOf(int32_t width, int32_t height, const FrameRegion& region) {
+  const auto clip = [](int64_t value, int32_t size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 0, size));
+  };
+  PagePicture picture;
+  picture.left = clip(region.left, width - 1);
+  picture.top = clip(region.top, height - 1);
+  picture.width = std::max(1, clip(region.right, width) - picture.left);
+  picture.height = std::max(1, clip(region.bottom, height) - picture.top);
+  picture.rgba.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4);
+  return picture;
+}
+
+// The rows of a band, and the rows around them its filter reads.
+struct RowBand {
+  int32_t first, end;               // the rows it gives
+  int32_t contextFirst, contextEnd;  // the rows filtered as a frame of its own
+};
+
+// The picture's rows in at most `most` bands, each long enough that its
+// context does not make the work many times over.
+std::vector<RowBand> rowBands(const PagePicture& picture, int32_t frameHeight, const RowBandRule& rule,
+                              unsigned most) {
+  constexpr int64_t kFewestRows = 64;
+  const int64_t rows = picture.height;
+  const int64_t shortest = std::max(kFewestRows, 2 * rule.reach);
+  const int64_t count = std::clamp<int64_t>(rows / shortest, 1, std::max(1u, most));
+  std::vector<RowBand> bands;
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t first = picture.top + rows * i / count, end = picture.top + rows * (i + 1) / count;
+    const int64_t above = std::max<int64_t>(0, first - rule.reach);
+    const int64_t contextFirst = above / rule.period * rule.period;
+    const int64_t contextEnd = std::min<int64_t>(frameHeight, end + rule.reach);
+    bands.push_back({static_cast<int32_t>(first), static_cast<int32_t>(end), static_cast<int32_t>(contextFirst),
+                     static_cast<int32_t>(contextEnd)});
+  }
+  return bands;
+}
+
 }  // namespace
 
 struct ModuleWorker::Session {
@@ -78,7 +126,6 @@ struct ModuleWorker::Session {
   // The frame as the page gets it, and the host that filters a copy of it
   // in place: the page's picture is made with no planes of its own.
   PagePicture decodedPicture;
-  std::unique_ptr<InterleavedFrameHost> pictureHost;
   // What a page opens with: the settings file as loaded, or as last saved.
   // Each page then sends its own values with every request, so pages do
   // not share the instance's last values.
@@ -157,7 +204,6 @@ struct ModuleWorker::Session {
       decodedChunks = std::move(png.kept);
     }
     decodedPicture = opaqueRgba(decoded);
-    pictureHost = std::make_unique<InterleavedFrameHost>(decoded.width, decoded.height, 4);
     decodedIndex = index;
     return &decoded;
   }
@@ -170,6 +216,67 @@ struct ModuleWorker::Session {
       return false;
     }
     return true;
+  }
+
+  // The picture's rows of the filtered frame, filtered in bands at once,
+  // each on an instance of its own with the configured settings and as a
+  // frame of its own: rowBandRule says which rows around a band the
+  // module's picture of it reads, so each band's rows are the whole frame's.
+  bool filterBands(PagePicture& picture, std::string& error) {
+    int64_t steps = 0, thickness = 0;
+    // Settings it cannot read: one band, the whole frame.
+    const RowBandRule rule = bandSizes(module.savedSettings().bytes(), steps, thickness)
+                                 ? rowBandRule(steps, thickness)
+                                 : RowBandRule{1, decodedPicture.height};
+    std::vector<RowBand> bands =
+        rowBands(picture, decodedPicture.height, rule, std::max(1u, std::thread::hardware_concurrency()));
+    WorkerInstances instances(module.api(), module.instance(), static_cast<unsigned>(bands.size()));
+    if (instances.get().empty()) {
+      error = "the module's create gave no instance";
+      return false;
+    }
+    if (instances.get().size() < bands.size())
+      bands = rowBands(picture, decodedPicture.height, rule, static_cast<unsigned>(instances.get().size()));
+    std::vector<std::string> errors(bands.size());
+    const auto filterBand = [&](size_t i) noexcept {
+      try {
+        filterRows(bands[i], instances.get()[i], picture, errors[i]);
+      } catch (const std::bad_alloc&) {
+        errors[i] = "not enough memory to filter rows " + std::to_string(bands[i].first) + " to " +
+                    std::to_string(bands[i].end - 1);
+      }
+    };
+    // A band no thread could be started for is filtered here.
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < bands.size(); ++i) try {
+        threads.emplace_back(filterBand, i);
+      } catch (const std::system_error&) {
+        filterBand(i);
+      }
+    filterBand(0);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& failed : errors)
+      if (!failed.empty()) {
+        error = failed;
+        return false;
+      }
+    return true;
+  }
+
+  // One band's rows of the picture: its context copied and filtered as a
+  // frame of its own.
+  void filterRows(const RowBand& band, FilterInstance instance, PagePicture& picture, std::string& error) {
+    const size_t frameRow = static_cast<size_t>(decodedPicture.width) * 4;
+    const uint8_t* source = decodedPicture.rgba.data() + frameRow * static_cast<size_t>(band.contextFirst);
+    std::vector<uint8_t> rows(source, source + frameRow * static_cast<size_t>(band.contextEnd - band.contextFirst));
+    InterleavedFrameHost host(decodedPicture.width, band.contextEnd - band.contextFirst, 4);
+    if (!filterInPlace(host, module.api(), instance, rows.data(), error)) return;
+    const size_t shownRow = static_cast<size_t>(picture.width) * 4;
+    for (int32_t y = band.first; y < band.end; ++y)
+      std::memcpy(picture.rgba.data() + shownRow * static_cast<size_t>(y - picture.top),
+                  rows.data() + frameRow * static_cast<size_t>(y - band.contextFirst) +
+                      static_cast<size_t>(picture.left) * 4,
+                  shownRow);
   }
 
   // Why path must not be written, or empty when it may be. Only a regular
@@ -207,15 +314,23 @@ struct ModuleWorker::Session {
     return true;
   }
 
-  RenderAnswer render(size_t index, const PageValues& values) {
+  RenderAnswer render(size_t index, const PageValues& values, const FrameRegion& region) {
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+      return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     RenderAnswer answer;
+    const auto started = Clock::now();
     if (!enter(values, answer.messagesJson, answer.error)) return answer;
     if (!shownControls(answer.controlsJson, answer.error) || frame(index, answer.error) == nullptr) return answer;
-    answer.picture = decodedPicture;
-    if (!filterInPlace(*pictureHost, module.api(), module.instance(), answer.picture.rgba.data(), answer.error)) {
+    answer.panelMs = since(started);
+    const auto filtering = Clock::now();
+    answer.picture = pictureOf(decodedPicture.width, decodedPicture.height, region);
+    if (!filterBands(answer.picture, answer.error)) {
       answer.error = setup.modulePath + ": " + answer.error;
       return answer;
     }
+    answer.filterMs = since(filtering);
     answer.noBands = whyNoBands(module.savedSettings().bytes());
     answer.kind = RenderAnswer::Drawn;
     return answer;
@@ -383,10 +498,10 @@ bool ModuleWorker::before(size_t frame, PagePicture& picture, std::string& error
   return answer.get();
 }
 
-RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values) {
+RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values, const FrameRegion& region) {
   std::promise<RenderAnswer> promise;
   std::future<RenderAnswer> answer = promise.get_future();
-  submit({[&] { promise.set_value(session_->render(frame, values)); },
+  submit({[&] { promise.set_value(session_->render(frame, values, region)); },
           [&](const std::string& why) {
             RenderAnswer unanswered;
             unanswered.kind = why.empty() ? RenderAnswer::Superseded : RenderAnswer::Failed;

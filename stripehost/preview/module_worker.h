@@ -16,8 +16,9 @@
 
 #include "page_values.h"
 
-// 2^25 pixels, an 8K frame: each frame goes to the page whole, as 4 bytes a
-// pixel, and is kept decoded, and as the page gets it, while shown.
+// 2^25 pixels, an 8K frame: each frame goes to the page whole once, as 4
+// bytes a pixel, and is kept decoded, as the page gets it and filtered,
+// while shown.
 inline constexpr uint64_t kMostPreviewPixels = uint64_t{1} << 25;
 
 struct PreviewFrame {
@@ -33,11 +34,14 @@ struct PreviewSetup {
   std::vector<std::string> inputPaths;  // never written
 };
 
-// A frame for the page: width, height and RGBA bytes, opaque.
+// A frame for the page, or the part of it the page shows: width, height
+// and RGBA bytes, opaque, and where its top-left pixel sits in the frame.
 struct PagePicture {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> rgba;
+  int32_t left = 0;
+  int32_t top = 0;
 };
 
 struct RenderAnswer {
@@ -47,6 +51,9 @@ struct RenderAnswer {
   std::string messagesJson;  // what the module said while taking the values
   std::string noBands;       // why the values draw no bands, or empty
   std::string error;
+  // Where the render's time went, for the page's own breakdown.
+  double panelMs = 0;   // the values through the panel, and its controls read back
+  double filterMs = 0;  // the frame copied and filtered
 };
 
 struct WriteAnswer {
@@ -71,7 +78,9 @@ class ModuleWorker {
   // holds them, the files it writes.
   std::string stateJson();
   bool before(size_t frame, PagePicture& picture, std::string& error);
-  RenderAnswer render(size_t frame, const PageValues& values);
+  // The whole frame is filtered, as the module draws it; only region goes
+  // back, clipped to the frame.
+  RenderAnswer render(size_t frame, const PageValues& values, const FrameRegion& region);
   // Each writes what the page that asked shows: its values go through the
   // panel first.
   WriteAnswer saveSettings(const PageValues& values);

@@ -92,6 +92,19 @@ std::optional<PageValues> parsePageValues(const SentField& field, std::string& r
   return values;
 }
 
+std::optional<FrameRegion> parseFrameRegion(const std::string* const (&sides)[4]) {
+  int sent = 0;
+  for (const std::string* side : sides) sent += side != nullptr;
+  if (sent == 0) return FrameRegion{};
+  if (sent != 4) return std::nullopt;
+  FrameRegion region;
+  int64_t* const into[4] = {&region.left, &region.top, &region.right, &region.bottom};
+  for (int i = 0; i < 4; ++i)
+    if (!wholeNumber(*sides[i], *into[i]) || *into[i] < 0) return std::nullopt;
+  if (region.right <= region.left || region.bottom <= region.top) return std::nullopt;
+  return region;
+}
+
 std::optional<size_t> parseFrameIndex(const std::string* text, size_t count) {
   int64_t value = 0;
   if (text == nullptr || !wholeNumber(*text, value) || value < 0 || static_cast<uint64_t>(value) >= count)

@@ -41,3 +41,16 @@ std::optional<PageValues> parsePageValues(const SentField& field, std::string& r
 
 // A frame index from the page; nothing when it is not one of count.
 std::optional<size_t> parseFrameIndex(const std::string* text, size_t count);
+
+// The frame pixels the page shows of a picture, columns left to right and
+// rows top to bottom (ends excluded); the whole frame unless it asks for less.
+struct FrameRegion {
+  int64_t left = 0;
+  int64_t top = 0;
+  int64_t right = INT64_MAX;
+  int64_t bottom = INT64_MAX;
+};
+// The four sides as the page sends them (each null when not sent): all or
+// none; nothing when they are not whole numbers with a side at least one
+// pixel long.
+std::optional<FrameRegion> parseFrameRegion(const std::string* const (&sides)[4]);

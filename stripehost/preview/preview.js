@@ -11,16 +11,19 @@
   // Every answer of the API as {picture} or {answer}; a server that is gone,
   // or one that answers in another form, as an answer with a plain error.
   const gone = 'stripehost preview does not answer: it has ended. Start it again and open the address it prints.';
-  async function ask(path, params, init) {
+  // marks, when given, gets the times of the answer's steps (performance.now()).
+  async function ask(path, params, init, marks = {}) {
     let response;
+    marks.sent = performance.now();
     try {
       response = await fetch(address(path, params), init);
     } catch (failure) {
       return { answer: { error: gone } };
     }
+    marks.headers = performance.now();
     try {
       if (response.headers.get('Content-Type') === 'application/octet-stream')
-        return { picture: await readPicture(response) };
+        return { picture: await readPicture(response, marks) };
       const answer = await response.json();
       return { answer: typeof answer === 'object' && answer ? answer : { error: 'stripehost answered ' + response.status } };
     } catch (failure) {
@@ -40,8 +43,8 @@
     frames: [],
     frame: 0,
     controls: [],  // {key, kind, field}
-    before: null,  // canvases holding the frame's pixels
-    after: null,
+    before: null,  // the frame's pixels: {canvas, left, top}, whole
+    after: null,   // the filtered pixels the "after" side shows, and a margin, and their values
     width: 0,
     height: 0,
     zoom: 'fit',
@@ -52,16 +55,60 @@
     requests: 0,
   };
 
-  // Pictures arrive as: 4 bytes little-endian JSON length, the JSON, RGBA.
-  async function readPicture(response) {
-    const buffer = await response.arrayBuffer();
-    const length = new DataView(buffer).getUint32(0, true);
-    const info = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
-    const pixels = new Uint8ClampedArray(buffer, 4 + length, info.width * info.height * 4);
-    const canvas = document.createElement('canvas');
-    canvas.width = info.width;
-    canvas.height = info.height;
-    canvas.getContext('2d').putImageData(new ImageData(pixels, info.width, info.height), 0, 0);
+  // Pictures arrive as: 4 bytes little-endian JSON length, the JSON, RGBA;
+  // the JSON says where the picture's top-left pixel sits in the frame.
+  // The rows are drawn into the picture's canvas as they arrive, so making
+  // the picture overlaps its transfer.
+  async function readPicture(response, marks) {
+    // The server's own steps, as it names them: "panel;dur=1.2, filter;dur=8.0".
+    marks.server = {};
+    for (const step of (response.headers.get('Server-Timing') || '').split(',')) {
+      const [name, duration] = step.trim().split(';dur=');
+      if (name && duration) marks.server[name] = Number(duration);
+    }
+    const reader = response.body.getReader();
+    let head = new Uint8Array(0);  // the length and the JSON, until they are whole
+    let info = null, image = null, context = null, canvas = null;
+    let filled = 0, rowsDrawn = 0, rowBytes = 0;
+    marks.bytes = 0;
+    const drawRows = (upTo) => {
+      if (upTo > rowsDrawn) context.putImageData(image, 0, 0, 0, rowsDrawn, info.width, upTo - rowsDrawn);
+      rowsDrawn = upTo;
+    };
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      marks.bytes += value.length;
+      let chunk = value;
+      if (!info) {
+        const joined = new Uint8Array(head.length + chunk.length);
+        joined.set(head);
+        joined.set(chunk, head.length);
+        const length = joined.length >= 4 ? new DataView(joined.buffer).getUint32(0, true) : Infinity;
+        if (joined.length < 4 + length) {
+          head = joined;
+          continue;
+        }
+        info = JSON.parse(new TextDecoder().decode(joined.subarray(4, 4 + length)));
+        image = new ImageData(info.width, info.height);
+        canvas = document.createElement('canvas');
+        canvas.width = info.width;
+        canvas.height = info.height;
+        context = canvas.getContext('2d');
+        rowBytes = info.width * 4;
+        chunk = joined.subarray(4 + length);
+      }
+      if (filled + chunk.length > image.data.length) throw new Error('more pixels than the picture holds');
+      image.data.set(chunk, filled);
+      filled += chunk.length;
+      // In strips of an eighth of the picture or more: each put has its cost.
+      const rows = Math.floor(filled / rowBytes);
+      if (rows - rowsDrawn >= Math.max(1, info.height / 8)) drawRows(rows);
+    }
+    marks.body = performance.now();
+    if (!info || filled !== image.data.length) throw new Error('the picture ended early');
+    drawRows(info.height);
+    marks.decoded = performance.now();
     return { info, canvas };
   }
 
@@ -106,11 +153,18 @@
   // side, and of it only the frame pixels that fall there (scaling a 4K
   // frame with smoothing costs more than the rest of a change).
   const beforeLayer = { canvas: document.createElement('canvas'), key: '' };
-  function drawScaled(context, source, from, to, x, y, s) {
+  // The frame pixels view columns from..to show, as [left, top, right, bottom].
+  function shownPixels(from, to, x, y, s) {
     const span = (low, high, offset, size) =>
       [Math.max(0, Math.floor((low - offset) / s)), Math.min(size, Math.ceil((high - offset) / s))];
     const [left, right] = span(from, to, x, page.width);
     const [top, bottom] = span(0, view.height, y, page.height);
+    return [left, top, right, bottom];
+  }
+  function drawScaled(context, source, from, to, x, y, s) {
+    const [shownLeft, shownTop, shownRight, shownBottom] = shownPixels(from, to, x, y, s);
+    const left = Math.max(shownLeft, source.left), right = Math.min(shownRight, source.left + source.canvas.width);
+    const top = Math.max(shownTop, source.top), bottom = Math.min(shownBottom, source.top + source.canvas.height);
     if (right <= left || bottom <= top) return;
     context.save();
     context.beginPath();
@@ -118,9 +172,29 @@
     context.clip();
     context.imageSmoothingEnabled = s < 1;
     context.imageSmoothingQuality = 'high';
-    context.drawImage(source, left, top, right - left, bottom - top,
+    context.drawImage(source.canvas, left - source.left, top - source.top, right - left, bottom - top,
       x + left * s, y + top * s, (right - left) * s, (bottom - top) * s);
     context.restore();
+  }
+  // Whether picture holds every frame pixel view columns from..to show.
+  function covers(picture, from, to, x, y, s) {
+    const [left, top, right, bottom] = shownPixels(from, to, x, y, s);
+    return right <= left || bottom <= top || (picture.left <= left && picture.top <= top &&
+      picture.left + picture.canvas.width >= right && picture.top + picture.canvas.height >= bottom);
+  }
+  // What the "after" side is asked for: the frame pixels it shows, and a
+  // margin of an eighth of the view along a side larger than the view, so a
+  // small pan needs no new picture.
+  function afterRegion() {
+    const s = scale();
+    const [x, y] = origin(s);
+    const cut = Math.min(view.width - 1, Math.round(page.dividerAt * view.width));
+    const [left, top, right, bottom] = shownPixels(cut, view.width, x, y, s);
+    const marginX = page.width * s > view.width ? Math.ceil(view.width / 8 / s) : 0;
+    const marginY = page.height * s > view.height ? Math.ceil(view.height / 8 / s) : 0;
+    return { left: Math.max(0, left - marginX), top: Math.max(0, top - marginY),
+      right: Math.max(left + 1, Math.min(page.width, right + marginX)),
+      bottom: Math.max(top + 1, Math.min(page.height, bottom + marginY)) };
   }
   function beforeAsShown(x, y, s) {
     const layer = beforeLayer.canvas;
@@ -150,8 +224,12 @@
     if (cut < view.width) {
       context.fillStyle = '#0b0b0b';
       context.fillRect(cut, 0, view.width - cut, view.height);
-      const after = page.after || page.before;
-      if (after) drawScaled(context, after, cut, view.width, x, y, s);
+      // Until the filtered pixels of a part newly in view arrive, it shows
+      // the frame as it was; they are asked for at once.
+      const whole = page.after && covers(page.after, cut, view.width, x, y, s);
+      if (!whole && page.before) drawScaled(context, page.before, cut, view.width, x, y, s);
+      if (page.after) drawScaled(context, page.after, cut, view.width, x, y, s);
+      if (page.after && !whole && !inFlight && !waiting) requestRender(page.after.values);
     }
     Object.assign(view.dataset, { originX: x, originY: y, scale: s, dividerX: cut, zoom: page.zoom,
       smoothed: smoothed ? '1' : '0' });
@@ -276,6 +354,7 @@
   // latest, and only a render that nothing newer waits behind is drawn.
   let inFlight = false;
   let waiting = null;  // {values, frame, changedAt}
+  let cancelInFlight = null;  // ends the request under way: its picture would not be drawn
   let idleWaiters = [];
 
   function markStatus(text) {
@@ -310,9 +389,11 @@
     try { sessionStorage.setItem(remembered, JSON.stringify(kept)); } catch (failure) { /* storage off: not kept */ }
   }
 
-  function requestRender() {
-    waiting = { values: currentValues(), frame: page.frame, changedAt: performance.now() };
-    if (!inFlight) sendRender();
+  // values: those of the picture shown, when only more of it is needed.
+  function requestRender(values = currentValues()) {
+    waiting = { values, frame: page.frame, changedAt: performance.now() };
+    if (inFlight) cancelInFlight.abort();
+    else sendRender();
     markStatus();
   }
 
@@ -322,11 +403,14 @@
     inFlight = true;
     page.requests += 1;
     markStatus('drawing');
-    const outcome = await ask('/api/render', { frame: job.frame }, {
+    job.marks = {};
+    cancelInFlight = new AbortController();
+    const outcome = await ask('/api/render', { frame: job.frame, ...afterRegion() }, {
       method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
       body: new URLSearchParams(job.values),
-    });
+      signal: cancelInFlight.signal,
+    }, job.marks);
     inFlight = false;
     if (waiting) {
       sendRender();  // something newer is wanted: this one is not drawn
@@ -339,12 +423,19 @@
     for (const control of page.controls) control.field.removeAttribute('aria-invalid');
     if (picture) {
       if (job.frame === page.frame) {
-        page.after = picture.canvas;
+        page.after = { canvas: picture.canvas, left: picture.info.left, top: picture.info.top, values: job.values };
         draw();
       }
       page.draws += 1;
-      const latency = performance.now() - job.changedAt;
+      const drawnAt = performance.now();
+      const latency = drawnAt - job.changedAt;
       status.dataset.latency = latency.toFixed(1);
+      // Where the latency went, step by step, in ms.
+      const { sent, headers, body, decoded, server, bytes } = job.marks;
+      const steps = { waiting: sent - job.changedAt, answered: headers - sent, ...server, transfer: body - headers,
+        decoded: decoded - body, drawn: drawnAt - decoded, megabytes: bytes / 1e6 };
+      status.dataset.steps = JSON.stringify(Object.fromEntries(
+        Object.entries(steps).map(([name, ms]) => [name, Number(ms.toFixed(1))])));
       showControls(picture.info.controls);
       remember();
       const notes = picture.info.noBands
@@ -456,7 +547,7 @@
       return;
     }
     const { info, canvas } = picture;
-    page.before = canvas;
+    page.before = { canvas, left: 0, top: 0 };
     beforeLayer.key = '';
     page.after = null;
     page.width = info.width;

@@ -93,7 +93,8 @@ void sendPicture(httplib::Response& response, const std::string& json, const Pag
 }
 
 std::string pictureJson(const PagePicture& picture) {
-  return "\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height);
+  return "\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height) +
+         ",\"left\":" + std::to_string(picture.left) + ",\"top\":" + std::to_string(picture.top);
 }
 
 std::string writeJson(const WriteAnswer& answer) {
@@ -177,6 +178,18 @@ struct PreviewServer::Routes {
     return parseFrameIndex(field(request, "frame", text) == 1 ? &text : nullptr, frameCount);
   }
 
+  std::optional<FrameRegion> regionOf(const httplib::Request& request) const {
+    std::string texts[4];
+    const std::string* sides[4] = {};
+    const char* const names[4] = {"left", "top", "right", "bottom"};
+    for (int i = 0; i < 4; ++i) {
+      const size_t count = field(request, names[i], texts[i]);
+      if (count > 1) return std::nullopt;
+      if (count == 1) sides[i] = &texts[i];
+    }
+    return parseFrameRegion(sides);
+  }
+
   // The page's values from the request's body; nothing, and the request
   // answered with the refusal, when they are not values the panel takes.
   static std::optional<PageValues> valuesOf(const httplib::Request& request, httplib::Response& response) {
@@ -241,9 +254,11 @@ struct PreviewServer::Routes {
     server.Post("/api/render", [this](const httplib::Request& request, httplib::Response& response) {
       const auto frame = frameOf(request);
       if (!frame) return refuse(request, response, 400, "no such frame");
+      const auto region = regionOf(request);
+      if (!region) return refuse(request, response, 400, "no such region of the frame");
       const auto values = valuesOf(request, response);
       if (!values) return;
-      const RenderAnswer answer = worker.render(*frame, *values);
+      const RenderAnswer answer = worker.render(*frame, *values, *region);
       switch (answer.kind) {
         case RenderAnswer::Superseded:
           return response.set_content("{\"superseded\":true}", "application/json");
@@ -252,6 +267,8 @@ struct PreviewServer::Routes {
                                           ",\"messages\":" + (answer.messagesJson.empty() ? "[]" : answer.messagesJson) + "}",
                                       "application/json");
         case RenderAnswer::Drawn:
+          response.set_header("Server-Timing", "panel;dur=" + std::to_string(answer.panelMs) +
+                                                   ", filter;dur=" + std::to_string(answer.filterMs));
           return sendPicture(response,
                              "{" + pictureJson(answer.picture) + ",\"controls\":" + answer.controlsJson +
                                  ",\"messages\":" + answer.messagesJson +

@@ -46,6 +46,14 @@ std::string whyNoBands(const SceneRecord::Bytes& saved) {
   return why;
 }
 
+bool bandSizes(const SceneRecord::Bytes& saved, int64_t& steps, int64_t& thickness) {
+  Fields fields;
+  if (!readFields(saved, fields)) return false;
+  steps = fields.stepSize;
+  thickness = fields.thickness;
+  return true;
+}
+
 std::string whatItDraws(const SceneRecord::Bytes& saved) {
   Fields fields;
   if (!readFields(saved, fields)) return {};

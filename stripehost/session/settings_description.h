@@ -3,6 +3,7 @@
 // factor), so that a person hears it in words.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <hostkit/scene_record.h>
@@ -11,6 +12,10 @@
 // steps of 1 or more)"), or empty when they draw some or the record cannot
 // be read as settings.
 std::string whyNoBands(const SceneRecord::Bytes& saved);
+
+// The step size and thickness they draw with; false when the record cannot
+// be read as settings.
+bool bandSizes(const SceneRecord::Bytes& saved, int64_t& steps, int64_t& thickness);
 
 // What they draw: "a band of 1 row every 4 rows, darkened to 75 %, softened
 // above and below", "no bands: ..."; empty when the record cannot be read.

@@ -162,7 +162,10 @@ async function dragDividerTo(page, fraction) {
 }
 
 // The view canvas as drawn, with where the frame sits in it.
+// The view once the page has drawn what it asked for: a part newly in view
+// shows the frame as it was until its filtered pixels arrive.
 async function readView(page) {
+  await settled(page);
   const view = await page.evaluate(() => {
     const canvas = document.getElementById('view');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -571,6 +574,32 @@ async function narrowScreens(browser) {
   });
 }
 
+// The frame is filtered in row bands at once, each with the rows around it
+// the softening reads: every row as render draws the whole frame, whatever
+// the steps, thickness and softening, on a frame no band size divides.
+async function bandsAsRendered(browser) {
+  const folder = caseFolder('bands');
+  const frame = frameFile(path.join(path.basename(folder), 'tall.png'), 190, 611, 5);
+  await withPreview([frame], folder, async (server) => {
+    const { page, problems } = await openPage(browser, server.address, { width: 1200, height: 1000 });
+    await dragDividerTo(page, 0);
+    const before = decodeRgb(fs.readFileSync(frame));
+    for (const [steps, thickness, soften] of [[7, 6, 2], [5, 2, 3], [3, 1, 1], [2, 1, 3], [64, 20, 3], [9, 4, 0]]) {
+      await type(page, 'thickness', '1');
+      await type(page, 'steps', String(steps));
+      await type(page, 'thickness', String(thickness));
+      await type(page, 'soften', soften);
+      const values = await fieldValues(page);
+      const view = await readView(page);
+      assert.equal(view.scale, 1, 'the tall frame shown whole at 1:1');
+      assert.equal(assertShows(view, before, rendered(frame, values), `steps ${steps}, thickness ${thickness}, ` +
+        `soften ${soften}`), 190 * 611);
+    }
+    assert.deepEqual(problems, [], 'no errors in the page');
+    await page.close();
+  });
+}
+
 // From the last keystroke to the picture drawn, on a 3840 x 2160 frame,
 // as the page measures it: printed, not judged.
 async function latency4k(browser) {
@@ -581,7 +610,7 @@ async function latency4k(browser) {
     const latencies = [];
     for (const [key, text] of [['steps', '6'], ['darkness', '40'], ['boost', '10'], ['thickness', '2'], ['steps', '8'],
       ['darkness', '30'], ['boost', '0'], ['thickness', '1']])
-      latencies.push(Number((await type(page, key, text)).latency));
+      latencies.push(await type(page, key, text));
     await page.close();
     return latencies;
   });
@@ -591,7 +620,7 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
 
 // The cases of the page as a person meets it, by name: `--only NAME,...`
 // runs just those, against any stripehost.
-const personCases = { typedKeyByKey, bandlessSettings, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
+const personCases = { typedKeyByKey, bandlessSettings, bandsAsRendered, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
   frameTooLarge, slowClients, exportOntoFifo, lookingAndMoving, narrowScreens };
 
 async function only(names) {
@@ -651,7 +680,7 @@ async function main() {
       const drawn = Number((await status(page)).draws);
       const after = await type(page, change.key, change.text);
       assert.ok(Number(after.draws) > drawn, `${change.key} ${change.text}: the picture was redrawn`);
-      latencies.push(Number(after.latency));
+      latencies.push(after);
       const sent = { ...values, [change.key]: String(change.text) };
       const what = `${change.key} = ${change.text}`;
       assertShows(await readView(page), beforeBig, rendered(big, sent), what);
@@ -806,6 +835,36 @@ async function main() {
       assert.equal(pastTheEnd.status, 400, `${where}: a frame one past the end is refused`);
       assert.deepEqual(JSON.parse(pastTheEnd.body), { error: 'no such frame' }, `${where}: says so`);
     }
+    // A region of the frame: clipped to it, its pixels render's; one with a
+    // side missing, empty or not a whole number refused.
+    const whole = rendered(big, null);
+    for (const [region, expected] of [['left=10&top=20&right=30&bottom=25', [10, 20, 20, 5]],
+      ['left=1900&top=1075&right=99999&bottom=99999', [1900, 1075, 20, 5]],
+      ['left=5000&top=0&right=5001&bottom=2', [1919, 0, 1, 2]]]) {
+      const answer = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0&${region}`,
+        method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: 'thickness=1&steps=4&soften=3&darkness=25&boost=0' });
+      assert.equal(answer.status, 200, `${region}: answered`);
+      const bytes = Buffer.from(answer.body, 'latin1');
+      const length = bytes.readUInt32LE(0);
+      const info = JSON.parse(bytes.subarray(4, 4 + length).toString());
+      assert.deepEqual([info.left, info.top, info.width, info.height], expected, `${region}: clipped to the frame`);
+      const pixels = bytes.subarray(4 + length);
+      assert.equal(pixels.length, info.width * info.height * 4, `${region}: its pixels only`);
+      for (let y = 0; y < info.height; y++)
+        for (let x = 0; x < info.width; x++)
+          for (let c = 0; c < 3; c++)
+            assert.equal(pixels[(y * info.width + x) * 4 + c],
+              whole.rgb[((info.top + y) * 1920 + info.left + x) * 3 + c], `${region}: pixel ${x},${y} is render's`);
+    }
+    for (const region of ['left=3', 'left=5&top=5&right=5&bottom=9', 'left=-1&top=0&right=4&bottom=4',
+      'left=a&top=0&right=4&bottom=4', 'left=0&left=1&top=0&right=4&bottom=4']) {
+      const answer = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0&${region}`,
+        method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: 'thickness=1&steps=4&soften=3&darkness=25&boost=0' });
+      assert.equal(answer.status, 400, `${region}: refused, got ${answer.status}`);
+      assert.deepEqual(JSON.parse(answer.body), { error: 'no such region of the frame' }, `${region}: says so`);
+    }
     const oversized = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'boost=' + '1'.repeat(5000) });
     assert.equal(oversized.status, 413, 'a long body is refused');
@@ -912,10 +971,19 @@ async function main() {
     }
 
     const uhd = await latency4k(browser);
-    for (const [size, list] of [['1920 x 1080', latencies], ['3840 x 2160', uhd]])
+    console.log(`machine: ${os.cpus().length} cores, ${os.cpus()[0].model}; ${new Date().toISOString().slice(0, 10)}`);
+    for (const [size, drawn] of [['1920 x 1080', latencies], ['3840 x 2160', uhd]]) {
+      const list = drawn.map((d) => Number(d.latency));
       console.log(`latency, ${size}, last keystroke to picture drawn (${list.length} changes): ` +
         `median ${median(list).toFixed(1)} ms, max ${Math.max(...list).toFixed(1)} ms, ` +
         `all ${list.map((l) => l.toFixed(0)).join(' ')}; load average ${os.loadavg()[0].toFixed(1)}`);
+      // The page's own marks: keystroke to request, request to the answer's
+      // head (the server's panel and filter inside it), body (its rows put
+      // into the picture as they come), the last rows put, drawn.
+      const steps = drawn.map((d) => JSON.parse(d.steps));
+      console.log(`  steps, median ms: ` + Object.keys(steps[0])
+        .map((name) => `${name} ${median(steps.map((s) => s[name])).toFixed(1)}`).join(', '));
+    }
     console.log('preview test: passed');
   } finally {
     if (server.child.exitCode === null) server.child.kill('SIGKILL');
