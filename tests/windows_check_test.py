@@ -144,7 +144,7 @@ class BrokenModule(unittest.TestCase):
                 result = check(broken(module), "--timeout", "2", "--only", only)
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 line = lines(result.stdout).get(only, "")
-                self.assertTrue(line.startswith(status), result.stdout)
+                self.assertTrue(line.startswith(status), result.stdout + result.stderr)
                 self.assertIn(detail, line)
 
     def test_a_check_past_the_memory_limit_is_ended(self):
