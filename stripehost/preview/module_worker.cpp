@@ -411,22 +411,40 @@ void ModuleWorker::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+// Pages are remembered by name until this many have rendered; then the
+// record starts again, at worst letting one late render of an old page run.
+constexpr size_t kPagesRemembered = 4096;
+
 void ModuleWorker::submit(Job job) {
+  bool stale = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!stopping_) {
-      if (job.supersedable)
-        for (auto waiting = jobs_.begin(); waiting != jobs_.end();) {
-          if (!waiting->supersedable) {
-            ++waiting;
-            continue;
+      if (job.supersedable) {
+        if (latestRender_.size() >= kPagesRemembered) latestRender_.clear();
+        uint64_t& latest = latestRender_[job.order.page];
+        stale = job.order.sequence != 0 && job.order.sequence < latest;
+        if (!stale) {
+          latest = job.order.sequence;
+          for (auto waiting = jobs_.begin(); waiting != jobs_.end();) {
+            if (!waiting->supersedable || waiting->order.page != job.order.page) {
+              ++waiting;
+              continue;
+            }
+            waiting->cancel({});
+            waiting = jobs_.erase(waiting);
           }
-          waiting->cancel({});
-          waiting = jobs_.erase(waiting);
         }
-      jobs_.push_back(std::move(job));
-      job = {};
+      }
+      if (!stale) {
+        jobs_.push_back(std::move(job));
+        job = {};
+      }
     }
+  }
+  if (stale) {
+    job.cancel({});  // its page has sent a later one
+    return;
   }
   if (job.cancel) {
     job.cancel("the preview is stopping");  // nothing more reaches the module
@@ -478,7 +496,7 @@ std::string ModuleWorker::stateJson() {
             promise.set_value("{\"frames\":" + frames + "],\"settings\":" + jsonString(setup_.settingsPath) +
                               ",\"controls\":" + controls + "}");
           },
-          [&promise](const std::string& why) { promise.set_value("{\"error\":" + jsonString(why) + "}"); }, false});
+          [&promise](const std::string& why) { promise.set_value("{\"error\":" + jsonString(why) + "}"); }, false, {}});
   return answer.get();
 }
 
@@ -494,11 +512,12 @@ bool ModuleWorker::before(size_t frame, PagePicture& picture, std::string& error
             error = why;
             promise.set_value(false);
           },
-          false});
+          false, {}});
   return answer.get();
 }
 
-RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values, const FrameRegion& region) {
+RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values, const FrameRegion& region,
+                                  const RenderOrder& order) {
   std::promise<RenderAnswer> promise;
   std::future<RenderAnswer> answer = promise.get_future();
   submit({[&] { promise.set_value(session_->render(frame, values, region)); },
@@ -508,7 +527,7 @@ RenderAnswer ModuleWorker::render(size_t frame, const PageValues& values, const 
             unanswered.error = why;
             promise.set_value(std::move(unanswered));
           },
-          true});
+          true, order});
   return answer.get();
 }
 
@@ -516,7 +535,7 @@ WriteAnswer ModuleWorker::saveSettings(const PageValues& values) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
   submit({[&] { promise.set_value(session_->save(values)); },
-          [&](const std::string& why) { promise.set_value({false, why, {}}); }, false});
+          [&](const std::string& why) { promise.set_value({false, why, {}}); }, false, {}});
   return answer.get();
 }
 
@@ -524,6 +543,6 @@ WriteAnswer ModuleWorker::exportFrame(size_t frame, const PageValues& values) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
   submit({[&] { promise.set_value(session_->exportFrame(frame, values)); },
-          [&](const std::string& why) { promise.set_value({false, why, {}}); }, false});
+          [&](const std::string& why) { promise.set_value({false, why, {}}); }, false, {}});
   return answer.get();
 }

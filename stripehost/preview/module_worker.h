@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,7 +81,8 @@ class ModuleWorker {
   bool before(size_t frame, PagePicture& picture, std::string& error);
   // The whole frame is filtered, as the module draws it; only region goes
   // back, clipped to the frame.
-  RenderAnswer render(size_t frame, const PageValues& values, const FrameRegion& region);
+  // A render older than one its page already sent is answered superseded.
+  RenderAnswer render(size_t frame, const PageValues& values, const FrameRegion& region, const RenderOrder& order);
   // Each writes what the page that asked shows: its values go through the
   // panel first.
   WriteAnswer saveSettings(const PageValues& values);
@@ -92,7 +94,8 @@ class ModuleWorker {
     // Answers a job that will not run, or that failed: with why, or with
     // nothing when a later render replaced it.
     std::function<void(const std::string& why)> cancel;
-    bool supersedable = false;     // a render: a later one replaces it while it waits
+    bool supersedable = false;     // a render: a later one of its page replaces it while it waits
+    RenderOrder order;
   };
   struct Session;
 
@@ -103,6 +106,7 @@ class ModuleWorker {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
+  std::map<std::string, uint64_t> latestRender_;  // by page: the sequence of the last render sent
   bool stopping_ = false;
   std::thread thread_;
   Session* session_ = nullptr;  // lives on the worker's thread

@@ -1,5 +1,7 @@
 #include "page_values.h"
 
+#include <cctype>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -110,4 +112,14 @@ std::optional<size_t> parseFrameIndex(const std::string* text, size_t count) {
   if (text == nullptr || !wholeNumber(*text, value) || value < 0 || static_cast<uint64_t>(value) >= count)
     return std::nullopt;
   return static_cast<size_t>(value);
+}
+
+std::optional<RenderOrder> parseRenderOrder(const std::string* page, const std::string* sequence) {
+  if (page == nullptr && sequence == nullptr) return RenderOrder{};
+  if (page == nullptr || sequence == nullptr || page->empty() || page->size() > 64) return std::nullopt;
+  for (const char c : *page)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return std::nullopt;
+  int64_t value = 0;
+  if (!wholeNumber(*sequence, value) || value < 1) return std::nullopt;
+  return RenderOrder{*page, static_cast<uint64_t>(value)};
 }

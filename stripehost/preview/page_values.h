@@ -54,3 +54,15 @@ struct FrameRegion {
 // none; nothing when they are not whole numbers with a side at least one
 // pixel long.
 std::optional<FrameRegion> parseFrameRegion(const std::string* const (&sides)[4]);
+
+// Which page sent a render, and its place among that page's renders. A
+// request the page gave up on can reach the server after a later one; only
+// the order the page sent them in says which is wanted, and a page's renders
+// never replace another page's.
+struct RenderOrder {
+  std::string page;       // the page's own random name; empty from a page that sends none
+  uint64_t sequence = 0;  // counts up from 1 on each page; 0 when not sent
+};
+// Both or neither; nothing when the name is not 1 to 64 letters, digits,
+// '-' or '_', or the sequence not a whole number from 1.
+std::optional<RenderOrder> parseRenderOrder(const std::string* page, const std::string* sequence);

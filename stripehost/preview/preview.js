@@ -354,6 +354,10 @@
   // latest, and only a render that nothing newer waits behind is drawn.
   let inFlight = false;
   let waiting = null;  // {values, frame, changedAt}
+  // This page's renders in the order sent: one given up on may reach the
+  // server after a later one, and must not replace it there.
+  const pageName = Array.from(crypto.getRandomValues(new Uint8Array(12)), (b) => b.toString(16).padStart(2, '0')).join('');
+  let renderSequence = 0;
   let cancelInFlight = null;  // ends the request under way: its picture would not be drawn
   let idleWaiters = [];
 
@@ -405,7 +409,8 @@
     markStatus('drawing');
     job.marks = {};
     cancelInFlight = new AbortController();
-    const outcome = await ask('/api/render', { frame: job.frame, ...afterRegion() }, {
+    renderSequence += 1;
+    const outcome = await ask('/api/render', { frame: job.frame, ...afterRegion(), page: pageName, seq: renderSequence }, {
       method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
       body: new URLSearchParams(job.values),

@@ -190,6 +190,13 @@ struct PreviewServer::Routes {
     return parseFrameRegion(sides);
   }
 
+  std::optional<RenderOrder> orderOf(const httplib::Request& request) const {
+    std::string page, sequence;
+    const size_t pages = field(request, "page", page), sequences = field(request, "seq", sequence);
+    if (pages > 1 || sequences > 1) return std::nullopt;
+    return parseRenderOrder(pages == 1 ? &page : nullptr, sequences == 1 ? &sequence : nullptr);
+  }
+
   // The page's values from the request's body; nothing, and the request
   // answered with the refusal, when they are not values the panel takes.
   static std::optional<PageValues> valuesOf(const httplib::Request& request, httplib::Response& response) {
@@ -256,9 +263,11 @@ struct PreviewServer::Routes {
       if (!frame) return refuse(request, response, 400, "no such frame");
       const auto region = regionOf(request);
       if (!region) return refuse(request, response, 400, "no such region of the frame");
+      const auto order = orderOf(request);
+      if (!order) return refuse(request, response, 400, "no such page or sequence");
       const auto values = valuesOf(request, response);
       if (!values) return;
-      const RenderAnswer answer = worker.render(*frame, *values, *region);
+      const RenderAnswer answer = worker.render(*frame, *values, *region, *order);
       switch (answer.kind) {
         case RenderAnswer::Superseded:
           return response.set_content("{\"superseded\":true}", "application/json");

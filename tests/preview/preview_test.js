@@ -865,6 +865,23 @@ async function main() {
       assert.equal(answer.status, 400, `${region}: refused, got ${answer.status}`);
       assert.deepEqual(JSON.parse(answer.body), { error: 'no such region of the frame' }, `${region}: says so`);
     }
+    // A page's render given up on can arrive after a later one: the later one
+    // stands, and another page's renders are not its.
+    const renderIn = (order) => request(address, { pathAndQuery: `/api/render?token=${token}&frame=0&left=0&top=0&right=4&bottom=4&${order}`,
+      method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: 'thickness=1&steps=4&soften=3&darkness=25&boost=0' });
+    const drawnAnswer = (answer) => answer.status === 200 && !answer.body.startsWith('{"superseded"');
+    assert.ok(drawnAnswer(await renderIn('page=pageA&seq=5')), 'a page\'s render is drawn');
+    const late = await renderIn('page=pageA&seq=4');
+    assert.deepEqual([late.status, late.body], [200, '{"superseded":true}'], 'one sent before it, arriving after, is not');
+    assert.ok(drawnAnswer(await renderIn('page=pageB&seq=1')), 'another page counts its own');
+    assert.ok(drawnAnswer(await renderIn('page=pageA&seq=6')), 'a later one of the first page is drawn');
+    for (const order of ['page=pageA', 'seq=3', 'page=a%2Fb&seq=1', 'page=pageA&seq=0', 'page=pageA&seq=x',
+      'page=pageA&page=pageB&seq=7']) {
+      const answer = await renderIn(order);
+      assert.equal(answer.status, 400, `${order}: refused, got ${answer.status}`);
+      assert.deepEqual(JSON.parse(answer.body), { error: 'no such page or sequence' }, `${order}: says so`);
+    }
     const oversized = await request(address, { pathAndQuery: `/api/render?token=${token}&frame=0`, method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: 'boost=' + '1'.repeat(5000) });
     assert.equal(oversized.status, 413, 'a long body is refused');
