@@ -3,6 +3,7 @@
 // under stripehost render's time on that file.
 //   formats_floor IN OUT
 #include <OpenImageIO/imageio.h>
+#include <stripehost/formats/file_header.h>
 
 #include <cstdio>
 #include <vector>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "formats_floor: %s: %s\n", argv[1], OIIO::geterror().c_str());
     return 1;
   }
-  const OIIO::ImageSpec header = input->spec();
+  const OIIO::ImageSpec header = headerOf(*input);
   std::vector<unsigned char> pixels(header.image_bytes());
   if (!input->read_image(0, 0, 0, header.nchannels, header.format, pixels.data())) {
     std::fprintf(stderr, "formats_floor: %s: %s\n", argv[1], input->geterror().c_str());

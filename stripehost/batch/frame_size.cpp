@@ -1,7 +1,8 @@
 #include "frame_size.h"
 
+#include <stripehost/text/lower_case.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 const std::vector<NamedFrameSize>& namedFrameSizes() {
@@ -35,15 +36,10 @@ bool parseSide(const std::string& digits, uint64_t limit, uint64_t& value) {
   return value > 0;
 }
 
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 }  // namespace
 
 std::string parseFrameSize(const std::string& text, uint64_t maxPixels, FrameSize& size) {
-  const std::string name = lowercase(text);
+  const std::string name = lowerCase(text);
   for (const NamedFrameSize& named : namedFrameSizes()) {
     if (name == named.name) {
       size = named.size;

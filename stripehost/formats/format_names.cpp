@@ -2,20 +2,12 @@
 
 #include <OpenImageIO/imageio.h>
 #include <stripehost/image/image_formats.h>
+#include <stripehost/text/lower_case.h>
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 #include <sstream>
-
-namespace {
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 std::string writerFormat(const std::string& extension) {
   const std::string asked = lowerCase(extension);

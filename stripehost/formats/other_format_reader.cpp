@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "file_header.h"
 #include "library_message.h"
 
 namespace {
@@ -60,7 +61,7 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
     OIIO::geterror();
     return false;
   }
-  header_ = input_->spec();
+  header_ = headerOf(*input_);
   const OIIO::ImageSpec& header = fileHeader();
   if (header.deep) {
     error = "holds deep data (samples at several depths per pixel), which has no 8-bit frame to filter";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "file_header.h"
 #include "library_message.h"
 #include "png_metadata.h"
 
@@ -76,7 +77,7 @@ float normalised(float value) { return value > 0 ? std::min(value, 1.0f) : 0.0f;
 template <typename Sample, typename FromBits, typename AlphaFromBits, typename FromExtra>
 bool writeRows(OIIO::ImageOutput& writer, const PlanarImage& frame, const FrameOrigin& origin, OIIO::TypeDesc type,
                FromBits fromBits, AlphaFromBits alphaFromBits, FromExtra fromExtra, std::string& error) {
-  const OIIO::ImageSpec& header = writer.spec();
+  const OIIO::ImageSpec& header = headerOf(writer);
   const size_t width = size_t(frame.width);
   const size_t channels = size_t(header.nchannels);
   const bool alpha = header.alpha_channel == 3;
@@ -124,7 +125,7 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
   // go back by the rule for those, and the header must say which encoding
   // that leaves: sRGB where scene-linear floats became whole numbers,
   // linear where display values become floats.
-  const OIIO::TypeDesc held = writer->spec().format;
+  const OIIO::TypeDesc held = headerOf(*writer).format;
   const bool floatsIn = origin.samples == SampleKind::Float, floatsOut = held.is_floating_point();
   const char* encoding = floatsIn && !floatsOut && options.transfer == FloatTransfer::Srgb ? "sRGB"
                          : !floatsIn && floatsOut                                          ? "Linear"

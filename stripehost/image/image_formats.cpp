@@ -1,18 +1,9 @@
 #include "image_formats.h"
 
-#include <cctype>
+#include <stripehost/text/lower_case.h>
 
 #include "file_paths.h"
 #include "formats_library.h"
-
-namespace {
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 std::string extensionOf(const std::string& path) {
   const std::string name = fileName(path);
