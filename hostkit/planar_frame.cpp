@@ -41,3 +41,14 @@ PlanarFrame::PlanarFrame(const PlanarImage& input, int32_t declaredWidth, int32_
     output_[c] = image_.channel(c).data();
   }
 }
+
+PlanarFrame::PlanarFrame(const PlanarImage& input, uint8_t* const into[3], RowGate* arriving)
+    : width_(input.width),
+      height_(input.height),
+      arriving_(arriving),
+      stride_(static_cast<size_t>(std::max(input.width, 0))) {
+  for (int c = 0; c < 3; ++c) {
+    input_[c] = input.channel(c).data() != nullptr ? input.channel(c).data() : kNoPixels;
+    output_[c] = into[c];
+  }
+}

@@ -20,6 +20,10 @@ class PlanarFrame {
   // process is told the declared size, which may be 0 or less: the input
   // then holds no pixels.
   PlanarFrame(const PlanarImage& input, int32_t declaredWidth, int32_t declaredHeight, RowGate* arriving = nullptr);
+  // Stores into the caller's planes of input's size, which it keeps from
+  // frame to frame: each pixel is written once, never cleared first. The
+  // output then is the caller's, not output()'s.
+  PlanarFrame(const PlanarImage& input, uint8_t* const into[3], RowGate* arriving = nullptr);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }

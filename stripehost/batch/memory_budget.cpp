@@ -5,7 +5,18 @@
 bool MemoryBudget::acquire(uint64_t bytes) {
   if (bytes > total_) return false;
   std::unique_lock<std::mutex> lock(mutex_);
-  freed_.wait(lock, [&] { return held_ + bytes <= total_; });
+  if (held_ + bytes > total_) {
+    ++waiting_;
+    freed_.wait(lock, [&] { return held_ + bytes <= total_; });
+    --waiting_;
+  }
+  held_ += bytes;
+  return true;
+}
+
+bool MemoryBudget::tryAcquire(uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (held_ + bytes > total_) return false;
   held_ += bytes;
   return true;
 }

@@ -3,6 +3,7 @@
 // done, so many large frames take turns instead of exhausting the machine.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -14,12 +15,17 @@ class MemoryBudget {
   // Waits until bytes fit; false at once when they are more than the whole
   // budget, which no amount of waiting makes room for.
   bool acquire(uint64_t bytes);
+  // Takes bytes only when they fit now.
+  bool tryAcquire(uint64_t bytes);
   void release(uint64_t bytes);
+  // Whether a worker waits for room: one that keeps memory lets it go.
+  bool waitedFor() const { return waiting_.load(std::memory_order_relaxed) > 0; }
   uint64_t total() const { return total_; }
 
  private:
   const uint64_t total_;
   uint64_t held_ = 0;
+  std::atomic<int> waiting_{0};
   std::mutex mutex_;
   std::condition_variable freed_;
 };

@@ -10,11 +10,13 @@
 #include <thread>
 
 #include <hostkit/frame_filter.h>
+#include "encode_as_stored.h"
 #include "memory_budget.h"
 #include <stripehost/image/frame_file.h>
 #include <stripehost/image/frame_writer.h>
 #include <stripehost/terminal/progress_bar.h>
 #include "worker_instances.h"
+#include "worker_memory.h"
 
 namespace {
 
@@ -81,8 +83,33 @@ struct JoinOnExit {
   }
 };
 
+// The encoder's pieces read the frame's planes: they end before the planes do.
+struct AbandonOnExit {
+  ImageDataEncoder& encoder;
+  ~AbandonOnExit() { encoder.abandon(); }
+};
+
+// input's rows through the module into the worker's own output planes, each
+// piece of rows compressed as soon as the module has moved past it; alpha
+// passes through from the input's plane.
+bool filterEncoding(const FilterApi& api, FilterInstance instance, const PlanarImage& input, bool alpha,
+                    RowGate& arriving, WorkerMemory& memory, const ImageDataOptions& options, std::string& error) {
+  uint8_t* planes[3];
+  memory.outputPlanes(input.width, input.height, planes);
+  ImageDataEncoder& encoder = memory.encoder();
+  encoder.begin({input.width, input.height, planes[0], planes[1], planes[2], alpha ? input.alpha.data() : nullptr},
+                options, &arriving);
+  EncodingFrameHost host(input, planes, &arriving);
+  host.encodeInto(&encoder);
+  host.run(api, instance);
+  if (input.height > 0) arriving.waitFor(input.height - 1);
+  if (host.verdict().kept()) return true;
+  error = host.verdict().problem();
+  return false;
+}
+
 void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& job, BatchState& batch,
-               StageSeconds& times) {
+               WorkerMemory& memory, StageSeconds& times) {
   if (!job.refusal.empty()) {
     batch.fail(job, job.refusal);
     return;
@@ -100,8 +127,7 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   // What the reader holds beyond the planes, and as much again for the
   // writer's rows and extra channels.
   const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes();
-  const BudgetShare memory(batch.budget, needed);
-  if (!memory.held()) {
+  if (!memory.hold(needed)) {
     batch.fail(job, "a frame of " + std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
                         " pixels needs about " + std::to_string(needed >> 20) + " MB, more than the limit of " +
                         std::to_string(batch.budget.total() >> 20) + " MB (--max-memory)");
@@ -114,6 +140,8 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     batch.fail(job, error);
     return;
   }
+  // PNG is written as the module stores its rows; other formats once it is done.
+  const bool toPng = outputFormatFor(job.output, decoded.origin) == kPngFormat;
   // The module filters the rows while the later ones are still decoded.
   RowGate arriving(reader.height());
   std::string readError;
@@ -135,9 +163,16 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     decodeAll();  // no thread to spare: the rows are all there before filtering
   }
   const JoinOnExit joined{decoder};  // before anything that throws leaves
+  const AbandonOnExit encoded{memory.encoder()};
+  const FrameWriteOptions writing{{batch.options.compressionLevel, batch.options.encodeThreads},
+                                  batch.options.quality,
+                                  batch.options.floatTransfer};
   PlanarImage filtered;
   const Clock::time_point filterStart = Clock::now();
-  const bool processed = filterFrame(api, instance, decoded.image, filtered, error, &arriving);
+  const bool processed = toPng
+                             ? filterEncoding(api, instance, decoded.image, reader.hasAlpha(), arriving, memory,
+                                              {writing.png.compressionLevel, std::max(1u, writing.png.threads)}, error)
+                             : filterFrame(api, instance, decoded.image, filtered, error, &arriving);
   times.process += secondsSince(filterStart);  // with the waits for rows still being decoded
   if (decoder.joinable()) decoder.join();
   times.decode += decodeSeconds;
@@ -151,14 +186,13 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     batch.fail(job, error);
     return;
   }
-  decoded.image = PlanarImage();  // the input's memory back before encoding
+  // The input's memory back before encoding, unless the encoding reads its alpha.
+  if (!toPng) decoded.image = PlanarImage();
 
   start = Clock::now();
-  const FrameWriteOptions writing{{batch.options.compressionLevel, batch.options.encodeThreads},
-                                  batch.options.quality,
-                                  batch.options.floatTransfer};
   std::string lost;
-  const bool written = writeFrame(job.output, filtered, decoded, writing, lost, error);
+  const bool written = toPng ? writeEncodedPngFrame(job.output, memory.encoder(), decoded, lost, error)
+                             : writeFrame(job.output, filtered, decoded, writing, lost, error);
   times.encode += secondsSince(start);
   if (!lost.empty()) batch.noteOnce(job, "left out of its output, and of every output like it: " + lost);
   if (!written) {
@@ -170,15 +204,19 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
 
 void work(const FilterApi& api, FilterInstance instance, BatchState& batch) {
   StageSeconds times;
+  WorkerMemory memory(batch.budget);
   for (size_t at = batch.next++; at < batch.jobs.size(); at = batch.next++) {
     try {
-      renderOne(api, instance, batch.jobs[at], batch, times);
+      renderOne(api, instance, batch.jobs[at], batch, memory, times);
     } catch (const std::bad_alloc&) {
+      memory.release();
       batch.fail(batch.jobs[at], "out of memory");
     } catch (const std::exception& error) {
       batch.fail(batch.jobs[at], error.what());
     }
+    memory.frameDone();
   }
+  memory.release();  // the frames still rendering may need it
   batch.addTimes(times);
 }
 

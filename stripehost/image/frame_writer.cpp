@@ -21,10 +21,9 @@ bool writeFrame(const std::string& path, const PlanarImage& filtered, const Deco
   const std::string format = outputFormatFor(path, source.origin);
   try {
     if (format == kPngFormat) {
-      if (!source.origin.extraChannels.empty()) lost = extraChannelsLost(source.origin, format);
-      if (!source.origin.header) return writePng(path, filtered, source.kept, options.png, error);
-      FormatsLibrary* library = formatsLibrary(error);  // loaded already: it read the input
-      return library != nullptr && writePng(path, filtered, library->pngChunksFor(source.origin), options.png, error);
+      ImageDataEncoder encoder;
+      encoder.begin(planesOf(filtered), {options.png.compressionLevel, std::max(1u, options.png.threads)});
+      return writeEncodedPngFrame(path, encoder, source, lost, error);
     }
     FormatsLibrary* library = formatsLibrary(error);
     if (library == nullptr) return false;
@@ -43,6 +42,25 @@ bool writeFrame(const std::string& path, const PlanarImage& filtered, const Deco
     return library->write(file.writtenPath(), format, filtered, source.origin, source.kept, options, lost, error) &&
            file.commit(error);
   } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+}
+
+bool writeEncodedPngFrame(const std::string& path, ImageDataEncoder& encoder, const DecodedFrame& source,
+                          std::string& lost, std::string& error) {
+  lost.clear();
+  try {
+    if (!source.origin.extraChannels.empty()) lost = extraChannelsLost(source.origin, kPngFormat);
+    if (!source.origin.header) return writeEncodedPng(path, encoder, source.kept, error);
+    FormatsLibrary* library = formatsLibrary(error);  // loaded already: it read the input
+    if (library == nullptr) {
+      encoder.abandon();
+      return false;
+    }
+    return writeEncodedPng(path, encoder, library->pngChunksFor(source.origin), error);
+  } catch (const std::bad_alloc&) {
+    encoder.abandon();
     error = "out of memory";
     return false;
   }

@@ -10,7 +10,7 @@
 
 struct FrameWriteOptions {
   PngWriteOptions png;  // its threads: those for this frame in every format
-  int quality = 0;  // JPEG and the like, 1 to 100; 0: the writer's default
+  int quality = 0;      // JPEG and the like, 1 to 100; 0: the writer's default
   FloatTransfer transfer = FloatTransfer::Srgb;
 };
 
@@ -30,3 +30,8 @@ std::string outputFormatFor(const std::string& path, const FrameOrigin& origin);
 // hold, e.g. "alpha (jpeg holds none)", for the caller to say once per kind.
 bool writeFrame(const std::string& path, const PlanarImage& filtered, const DecodedFrame& source,
                 const FrameWriteOptions& options, std::string& lost, std::string& error);
+
+// writeFrame for a PNG output whose image data encoder has begun, made from
+// source; the encoder's pieces are done when it returns.
+bool writeEncodedPngFrame(const std::string& path, ImageDataEncoder& encoder, const DecodedFrame& source,
+                          std::string& lost, std::string& error);

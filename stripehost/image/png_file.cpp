@@ -296,46 +296,58 @@ namespace {
 // write it, so no reader meets a chunk above its own limits.
 constexpr size_t kImageDataChunkBytes = size_t{1} << 20;
 
-void writeImageData(PngChunkWriter& writer, const std::vector<CompressedPiece>& pieces) {
-  std::vector<PngChunkWriter::Part> parts;
+void writeImageData(PngChunkWriter& writer, const std::vector<ImageDataPart>& parts) {
+  std::vector<PngChunkWriter::Part> chunkParts;
   size_t inChunk = 0;
-  for (const CompressedPiece& piece : pieces) {
-    for (size_t at = 0; at < piece.size();) {
-      const size_t size = std::min(piece.size() - at, kImageDataChunkBytes - inChunk);
-      parts.push_back({piece.data() + at, size});
+  for (const ImageDataPart& part : parts) {
+    for (size_t at = 0; at < part.size;) {
+      const size_t size = std::min(part.size - at, kImageDataChunkBytes - inChunk);
+      chunkParts.push_back({part.data + at, size});
       at += size;
       inChunk += size;
       if (inChunk == kImageDataChunkBytes) {
-        writer.chunk("IDAT", parts);
-        parts.clear();
+        writer.chunk("IDAT", chunkParts);
+        chunkParts.clear();
         inChunk = 0;
       }
     }
   }
-  if (!parts.empty()) writer.chunk("IDAT", parts);
+  if (!chunkParts.empty()) writer.chunk("IDAT", chunkParts);
 }
 
 }  // namespace
 
 bool writePng(const std::string& path, const PlanarImage& image, const std::vector<PngChunk>& kept,
               const PngWriteOptions& options, std::string& error) {
-  // The output is made first: one that cannot be is said before any work.
+  ImageDataEncoder encoder;
+  encoder.begin(planesOf(image), {options.compressionLevel, std::max(1u, options.threads)});
+  return writeEncodedPng(path, encoder, kept, error);
+}
+
+bool writeEncodedPng(const std::string& path, ImageDataEncoder& encoder, const std::vector<PngChunk>& kept,
+                     std::string& error) {
+  // The output is made first: one that cannot be is said before the rest
+  // of the work.
   AtomicFile file(path);
   std::FILE* stream = file.open(error);
-  if (stream == nullptr) return false;
-  std::vector<CompressedPiece> pieces;
-  if (!compressImageData(image, {options.compressionLevel, std::max(1u, options.threads)}, pieces, error)) return false;
+  if (stream == nullptr) {
+    encoder.abandon();
+    return false;
+  }
+  std::vector<ImageDataPart> parts;
+  if (!encoder.finish(parts, error)) return false;
+  const ImagePlanes& image = encoder.image();
   PngChunkWriter writer(stream);
   writer.signature();
   PngChunk header{{'I', 'H', 'D', 'R'}, std::vector<uint8_t>(13)};
   putBigEndian32(header.body.data(), static_cast<uint32_t>(image.width));
   putBigEndian32(header.body.data() + 4, static_cast<uint32_t>(image.height));
-  header.body[8] = 8;                            // bits per sample
-  header.body[9] = image.alpha.empty() ? 2 : 6;  // RGB or RGBA
+  header.body[8] = 8;                               // bits per sample
+  header.body[9] = image.alpha == nullptr ? 2 : 6;  // RGB or RGBA
   // The last three bytes stay 0: deflate, the standard filters, no interlace.
   writer.chunk(header);
   for (const PngChunk& chunk : kept) writer.chunk(chunk);
-  writeImageData(writer, pieces);
+  writeImageData(writer, parts);
   writer.chunk("IEND", {});
   if (!writer.ok()) {
     error = "cannot write: " + std::string(std::strerror(errno));

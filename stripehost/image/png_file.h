@@ -2,14 +2,16 @@
 // alpha plane kept apart when the file has one.
 #pragma once
 
+#include <hostkit/planar_image.h>
+#include <hostkit/row_gate.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <hostkit/planar_image.h>
-#include <hostkit/row_gate.h>
 #include "png_chunk_writer.h"
+#include "png_image_data.h"
 
 // 2^28 pixels: a 16384 x 16384 frame, far above any render, well below
 // what exhausts memory.
@@ -73,6 +75,10 @@ struct PngWriteOptions {
 // under a temporary name renamed into place once complete.
 bool writePng(const std::string& path, const PlanarImage& image, const std::vector<PngChunk>& kept,
               const PngWriteOptions& options, std::string& error);
+// Writes the image data encoder has begun, and may be making already, as a
+// PNG at path, as writePng does. The encoder's pieces are done when it returns.
+bool writeEncodedPng(const std::string& path, ImageDataEncoder& encoder, const std::vector<PngChunk>& kept,
+                     std::string& error);
 inline bool writePng(const std::string& path, const PlanarImage& image, int compressionLevel, std::string& error) {
   return writePng(path, image, {}, {compressionLevel, 1}, error);
 }

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -17,24 +18,22 @@ namespace {
 constexpr size_t kStripBytes = size_t{256} << 10;
 constexpr uint8_t kFilterSub = 1;
 
-size_t channelsOf(const PlanarImage& image) { return image.alpha.empty() ? 3 : 4; }
-
-size_t filteredRowBytes(const PlanarImage& image) {
-  return 1 + channelsOf(image) * static_cast<size_t>(image.width);
+size_t filteredRowBytes(const ImagePlanes& image) {
+  return 1 + (image.alpha == nullptr ? 3 : 4) * static_cast<size_t>(image.width);
 }
 
 // The SUB filter: each byte less the same channel of the pixel to its left.
 // Frames filtered into bands change from row to row at every band, so the
 // left neighbour predicts better than the row above and costs no choice.
-void filterRow(const PlanarImage& image, int32_t y, uint8_t* to) {
-  const size_t at = image.index(0, y);
-  const uint8_t* red = image.red.data() + at;
-  const uint8_t* green = image.green.data() + at;
-  const uint8_t* blue = image.blue.data() + at;
+void filterRow(const ImagePlanes& image, int32_t y, uint8_t* to) {
   const size_t width = static_cast<size_t>(image.width);
+  const size_t at = static_cast<size_t>(y) * width;
+  const uint8_t* red = image.red + at;
+  const uint8_t* green = image.green + at;
+  const uint8_t* blue = image.blue + at;
   *to++ = kFilterSub;
   uint8_t r = 0, g = 0, b = 0, a = 0;
-  if (image.alpha.empty()) {
+  if (image.alpha == nullptr) {
     for (size_t x = 0; x < width; ++x, to += 3) {
       to[0] = static_cast<uint8_t>(red[x] - r);
       to[1] = static_cast<uint8_t>(green[x] - g);
@@ -43,7 +42,7 @@ void filterRow(const PlanarImage& image, int32_t y, uint8_t* to) {
     }
     return;
   }
-  const uint8_t* alpha = image.alpha.data() + at;
+  const uint8_t* alpha = image.alpha + at;
   for (size_t x = 0; x < width; ++x, to += 4) {
     to[0] = static_cast<uint8_t>(red[x] - r);
     to[1] = static_cast<uint8_t>(green[x] - g);
@@ -53,9 +52,9 @@ void filterRow(const PlanarImage& image, int32_t y, uint8_t* to) {
   }
 }
 
-// Compressed bytes in a buffer that is never cleared first: address space
-// taken generously costs no memory until written, and growing it moves no
-// pages, so a piece holds only the bytes it made.
+// Bytes in a buffer that is never cleared first: address space taken
+// generously costs no memory until written, and pages once written are
+// written again by the next frame without faulting.
 class ByteBuffer {
  public:
   ByteBuffer() = default;
@@ -64,16 +63,26 @@ class ByteBuffer {
   ~ByteBuffer() { std::free(bytes_); }
 
   uint8_t* data() { return bytes_; }
-  uint8_t* release() {
-    capacity_ = 0;
-    return std::exchange(bytes_, nullptr);
-  }
   size_t capacity() const { return capacity_; }
+  // Keeps what is there.
   void grow(size_t capacity) {
     void* const grown = std::realloc(bytes_, capacity);
     if (grown == nullptr) throw std::bad_alloc();
     bytes_ = static_cast<uint8_t*>(grown);
     capacity_ = capacity;
+  }
+  // At least capacity bytes, their content of no matter.
+  void atLeast(size_t capacity) {
+    if (capacity_ >= capacity) return;
+    release();
+    bytes_ = static_cast<uint8_t*>(std::malloc(capacity));
+    if (bytes_ == nullptr) throw std::bad_alloc();
+    capacity_ = capacity;
+  }
+  void release() noexcept {
+    std::free(bytes_);
+    bytes_ = nullptr;
+    capacity_ = 0;
   }
 
  private:
@@ -81,15 +90,29 @@ class ByteBuffer {
   size_t capacity_ = 0;
 };
 
-struct Piece {
+}  // namespace
+
+struct ImageDataEncoder::Piece {
   int32_t firstRow = 0;
   int32_t endRow = 0;
-  bool last = false;  // ends the stream
+  bool first = false;  // begins the stream, after its header
+  bool last = false;   // ends it
   ByteBuffer bytes;
+  ByteBuffer strip;       // filtered rows on their way to the deflater
+  ByteBuffer levelSpace;  // ISA-L's tables
   size_t used = 0;
   uint32_t adler = 1;  // of this piece's filtered rows alone
   uint64_t filteredBytes = 0;
   bool outOfMemory = false;
+  bool changed = false;  // a row written again after the piece began
+  std::thread thread;
+
+  void reset() {
+    used = first ? 2 : 0;  // the zlib header's
+    adler = 1;
+    filteredBytes = 0;
+    outOfMemory = false;
+  }
 
   // Room for at least least more bytes after used.
   void makeRoom(size_t least) {
@@ -97,15 +120,20 @@ struct Piece {
   }
 };
 
+namespace {
+
+using Piece = ImageDataEncoder::Piece;
+
 // One deflater per piece; feed() gets the piece's filtered rows a strip at a
 // time, final on the last strip.
 class IsalDeflater {
  public:
-  explicit IsalDeflater(int level) : levelBuffer_(levelBufferSize(level)) {
+  IsalDeflater(int level, ByteBuffer& levelSpace) {
+    levelSpace.atLeast(levelBufferSize(level));
     isal_deflate_init(&stream_);
     stream_.level = static_cast<uint32_t>(level);
-    stream_.level_buf = levelBuffer_.data();
-    stream_.level_buf_size = static_cast<uint32_t>(levelBuffer_.size());
+    stream_.level_buf = levelSpace.data();
+    stream_.level_buf_size = static_cast<uint32_t>(levelBufferSize(level));
     stream_.gzip_flag = IGZIP_DEFLATE;
   }
 
@@ -129,13 +157,15 @@ class IsalDeflater {
  private:
   static size_t levelBufferSize(int level) {
     switch (level) {
-      case 1: return ISAL_DEF_LVL1_DEFAULT;
-      case 2: return ISAL_DEF_LVL2_DEFAULT;
-      default: return ISAL_DEF_LVL3_DEFAULT;
+      case 1:
+        return ISAL_DEF_LVL1_DEFAULT;
+      case 2:
+        return ISAL_DEF_LVL2_DEFAULT;
+      default:
+        return ISAL_DEF_LVL3_DEFAULT;
     }
   }
 
-  std::vector<uint8_t> levelBuffer_;
   isal_zstream stream_{};
 };
 
@@ -170,29 +200,32 @@ class ZlibDeflater {
 };
 
 template <class Deflater>
-void compressPiece(const PlanarImage& image, Deflater& deflater, Piece& piece) {
+void compressPiece(const ImagePlanes& image, Deflater& deflater, Piece& piece) {
   const size_t rowBytes = filteredRowBytes(image);
   const int32_t rowsPerStrip = static_cast<int32_t>(std::max<size_t>(1, kStripBytes / rowBytes));
-  std::vector<uint8_t> strip(static_cast<size_t>(rowsPerStrip) * rowBytes);
+  piece.strip.atLeast(static_cast<size_t>(rowsPerStrip) * rowBytes);
+  uint8_t* const strip = piece.strip.data();
   const size_t pieceRows = static_cast<size_t>(piece.endRow - piece.firstRow);
   // Room for the rows stored without compression, what deflate makes at
   // worst; it grows should that ever be short.
-  piece.bytes.grow(piece.used + pieceRows * rowBytes + pieceRows * rowBytes / 256 + (size_t{64} << 10));
+  piece.bytes.atLeast(piece.used + pieceRows * rowBytes + pieceRows * rowBytes / 256 + (size_t{64} << 10));
   for (int32_t y = piece.firstRow; y < piece.endRow;) {
     const int32_t stripEnd = std::min(piece.endRow, y + rowsPerStrip);
-    uint8_t* to = strip.data();
+    uint8_t* to = strip;
     for (; y < stripEnd; ++y, to += rowBytes) filterRow(image, y, to);
-    const size_t size = static_cast<size_t>(to - strip.data());
-    piece.adler = isal_adler32(piece.adler, strip.data(), size);
+    const size_t size = static_cast<size_t>(to - strip);
+    piece.adler = isal_adler32(piece.adler, strip, size);
     piece.filteredBytes += size;
-    deflater.feed(strip.data(), size, y == piece.endRow, piece.last, piece);
+    deflater.feed(strip, size, y == piece.endRow, piece.last, piece);
   }
 }
 
-void runPiece(const PlanarImage& image, int level, Piece& piece) noexcept {
+void runPiece(const ImagePlanes& image, int level, RowGate* alphaArriving, Piece& piece) noexcept {
   try {
+    piece.reset();
+    if (alphaArriving != nullptr && image.alpha != nullptr) alphaArriving->waitFor(piece.endRow - 1);
     if (level >= 1 && level <= 3) {
-      IsalDeflater deflater(level);
+      IsalDeflater deflater(level, piece.levelSpace);
       compressPiece(image, deflater, piece);
     } else {
       ZlibDeflater deflater(level);
@@ -209,50 +242,104 @@ uint8_t levelHint(int level) { return level <= 1 ? 0x01 : level <= 5 ? 0x5e : le
 
 }  // namespace
 
-bool compressImageData(const PlanarImage& image, const ImageDataOptions& options, std::vector<CompressedPiece>& pieces,
-                       std::string& error) {
+ImagePlanes planesOf(const PlanarImage& image) {
+  return {image.width,        image.height,      image.red.data(),
+          image.green.data(), image.blue.data(), image.alpha.empty() ? nullptr : image.alpha.data()};
+}
+
+ImageDataEncoder::ImageDataEncoder() = default;
+ImageDataEncoder::~ImageDataEncoder() { joinAll(); }
+
+void ImageDataEncoder::begin(const ImagePlanes& image, const ImageDataOptions& options, RowGate* alphaArriving) {
+  joinAll();
+  image_ = image;
+  level_ = options.compressionLevel;
+  alphaArriving_ = alphaArriving;
   const size_t rowBytes = filteredRowBytes(image);
   const size_t height = static_cast<size_t>(std::max(image.height, 1));
   const size_t worthwhile = std::max<size_t>(1, rowBytes * height / std::max<size_t>(1, options.leastPieceBytes));
-  const size_t count = std::clamp<size_t>(std::min<size_t>(worthwhile, options.threads), 1, height);
-  std::vector<Piece> work(count);
-  for (size_t i = 0; i < count; ++i) {
-    work[i].firstRow = static_cast<int32_t>(height * i / count);
-    work[i].endRow = static_cast<int32_t>(height * (i + 1) / count);
-    work[i].last = i + 1 == count;
+  count_ = std::clamp<size_t>(std::min<size_t>(worthwhile, options.threads), 1, height);
+  started_ = 0;
+  while (pieces_.size() < count_) pieces_.push_back(std::make_unique<Piece>());
+  for (size_t i = 0; i < count_; ++i) {
+    Piece& piece = *pieces_[i];
+    piece.firstRow = static_cast<int32_t>(height * i / count_);
+    piece.endRow = static_cast<int32_t>(height * (i + 1) / count_);
+    piece.first = i == 0;
+    piece.last = i + 1 == count_;
+    piece.changed = false;
   }
-  work[0].used = 2;  // the zlib header's
-  const int level = options.compressionLevel;
-  std::vector<std::thread> threads;
-  try {
-    for (size_t i = 1; i < count; ++i) threads.emplace_back(runPiece, std::cref(image), level, std::ref(work[i]));
-  } catch (const std::exception&) {
-    // Fewer threads than asked: the pieces left run here.
-    for (size_t i = threads.size() + 1; i < count; ++i) runPiece(image, level, work[i]);
-  }
-  runPiece(image, level, work[0]);
-  for (std::thread& thread : threads) thread.join();
+}
 
+void ImageDataEncoder::start(size_t index) noexcept {
+  Piece& piece = *pieces_[index];
+  ++started_;
+  try {
+    piece.thread = std::thread(runPiece, std::cref(image_), level_, alphaArriving_, std::ref(piece));
+  } catch (const std::system_error&) {
+    runPiece(image_, level_, alphaArriving_, piece);  // no thread to spare: it is made here
+  }
+}
+
+void ImageDataEncoder::rowsFinal(int32_t rows) noexcept {
+  // The last piece is left for finish, whose thread would only wait.
+  while (started_ + 1 < count_ && pieces_[started_]->endRow <= rows) start(started_);
+}
+
+void ImageDataEncoder::rowChanged(int32_t y) noexcept {
+  for (size_t i = 0; i < started_; ++i)
+    if (y >= pieces_[i]->firstRow && y < pieces_[i]->endRow) pieces_[i]->changed = true;
+}
+
+void ImageDataEncoder::joinAll() noexcept {
+  for (const std::unique_ptr<Piece>& piece : pieces_)
+    if (piece->thread.joinable()) piece->thread.join();
+}
+
+void ImageDataEncoder::abandon() noexcept { joinAll(); }
+
+bool ImageDataEncoder::finish(std::vector<ImageDataPart>& parts, std::string& error) {
+  while (started_ + 1 < count_) start(started_);
+  if (started_ < count_) {
+    ++started_;
+    runPiece(image_, level_, alphaArriving_, *pieces_[count_ - 1]);
+  }
+  joinAll();
   uint32_t adler = 1;
-  for (const Piece& piece : work) {
+  for (size_t i = 0; i < count_; ++i) {
+    Piece& piece = *pieces_[i];
+    if (piece.changed) runPiece(image_, level_, alphaArriving_, piece);  // made from rows that moved on since
     if (piece.outOfMemory) {
       error = "out of memory";
       return false;
     }
     adler = static_cast<uint32_t>(adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.filteredBytes)));
   }
-  work.front().bytes.data()[0] = 0x78;  // deflate with a 32 KB window
-  work.front().bytes.data()[1] = levelHint(level);
-  Piece& tail = work.back();
+  Piece& head = *pieces_.front();
+  head.bytes.data()[0] = 0x78;  // deflate with a 32 KB window
+  head.bytes.data()[1] = levelHint(level_);
+  Piece& tail = *pieces_[count_ - 1];
   try {
     tail.makeRoom(4);
-    pieces.clear();
-    pieces.reserve(count);
+    parts.clear();
+    parts.reserve(count_);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
   }
   for (int shift = 24; shift >= 0; shift -= 8) tail.bytes.data()[tail.used++] = static_cast<uint8_t>(adler >> shift);
-  for (Piece& piece : work) pieces.push_back(CompressedPiece{piece.bytes.release(), piece.used});
+  for (size_t i = 0; i < count_; ++i) parts.push_back({pieces_[i]->bytes.data(), pieces_[i]->used});
   return true;
+}
+
+void ImageDataEncoder::release() noexcept {
+  joinAll();
+  pieces_.clear();
+  count_ = started_ = 0;
+}
+
+bool compressImageData(const PlanarImage& image, const ImageDataOptions& options, ImageDataEncoder& encoder,
+                       std::vector<ImageDataPart>& parts, std::string& error) {
+  encoder.begin(planesOf(image), options);
+  return encoder.finish(parts, error);
 }

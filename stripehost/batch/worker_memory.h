@@ -1,0 +1,41 @@
+// What one worker of a batch keeps from frame to frame: its share of the
+// memory budget, the output planes and the encoder's pieces. A frame of the
+// same size or smaller writes into pages already there instead of faulting
+// in fresh ones. The share covers what is kept; a worker lets it all go
+// before it waits for room, so no two workers wait on each other, and after
+// a frame when another worker waits.
+#pragma once
+
+#include <hostkit/frame_buffer.h>
+#include <stripehost/image/png_image_data.h>
+
+#include <cstdint>
+
+#include "memory_budget.h"
+
+class WorkerMemory {
+ public:
+  explicit WorkerMemory(MemoryBudget& budget) : budget_(budget) {}
+  ~WorkerMemory() { release(); }
+  WorkerMemory(const WorkerMemory&) = delete;
+  WorkerMemory& operator=(const WorkerMemory&) = delete;
+
+  // At least bytes of the budget held for the next frame, waiting for room
+  // if need be; false at once when bytes are more than the whole budget.
+  bool hold(uint64_t bytes);
+  // After a frame: everything let go if another worker waits for room.
+  void frameDone();
+  void release() noexcept;
+
+  // Three planes of width x height, their bytes left as the last frame
+  // left them.
+  void outputPlanes(int32_t width, int32_t height, uint8_t* planes[3]);
+  ImageDataEncoder& encoder() { return encoder_; }
+
+ private:
+  MemoryBudget& budget_;
+  uint64_t share_ = 0;
+  FrameBuffer planes_;
+  size_t planeBytes_ = 0;  // of all three
+  ImageDataEncoder encoder_;
+};
