@@ -14,9 +14,15 @@ if(NOT WIN32)
     list(APPEND odd_modules $<TARGET_FILE:odd_${word}_module>)
   endforeach()
 
+  # A module that stores every row twice, the first time black.
+  add_library(two_pass_module MODULE stripehost/two_pass_module.c)
+  target_link_libraries(two_pass_module PRIVATE stripewash_abi)
+  set_target_properties(two_pass_module PROPERTIES PREFIX "" SUFFIX ".p")
+
   add_test(NAME stripehost
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/stripehost_test.py
-      --stripehost $<TARGET_FILE:stripehost> --odd-modules ${odd_modules})
+      --stripehost $<TARGET_FILE:stripehost> --odd-modules ${odd_modules}
+      --two-pass-module $<TARGET_FILE:two_pass_module>)
   # A sanitized build's memory holds the sanitizer's own as well.
   if(STRIPEWASH_SANITIZE)
     set_tests_properties(stripehost PROPERTIES ENVIRONMENT STRIPEHOST_SANITIZED=1)

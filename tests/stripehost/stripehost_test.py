@@ -3,6 +3,7 @@ checks what it writes, says and leaves behind."""
 import argparse
 import json
 import os
+import random
 import re
 import shutil
 import signal
@@ -22,6 +23,7 @@ import started  # noqa: E402
 STRIPEHOST = None
 MODULE = None  # the module file beside stripehost, which it loads by default
 ODD_MODULES = []
+TWO_PASS_MODULE = None
 
 TEN_ROWS = [100, 110, 120, 130, 140, 150, 160, 170, 180, 190]
 TEN_ROWS_DEFAULTS = [75, 115, 120, 115, 105, 152, 160, 152, 135, 190]
@@ -348,6 +350,57 @@ class PngOutput(Folder):
             self.assertEqual(run("render", source, "-o", self.path(target)).returncode, 0)
         self.assertEqual(png_tool.chunks(self.path("from-interlaced.png"))[0][1][12], 0)
         self.assertEqual(png_tool.read(self.path("from-interlaced.png")), png_tool.read(self.path("from-plain.png")))
+
+
+class KeptFrameMemory(Folder):
+    """Each worker keeps its frame memory and its encoder from frame to frame,
+    and compresses pieces of rows while the module is still storing later
+    ones: no frame may show anything of the one before it, nor of a row the
+    module stored again."""
+
+    # name, width, height, channels: larger, smaller and larger again, alpha
+    # and none mixed; the large ones compressed in several pieces.
+    FRAMES = [("a.png", 1400, 1000, 3), ("b.png", 300, 200, 4), ("c.png", 1600, 1000, 4), ("d.png", 1000, 700, 3),
+              ("e.png", 64, 48, 3), ("f.png", 1200, 900, 4)]
+
+    def noise_frames(self):
+        rng = random.Random(5)
+        sources = []
+        for name, width, height, channels in self.FRAMES:
+            rows = [rng.randbytes(width * channels) for _ in range(height)]
+            data = png_tool.encode(width, height, rows, colour_type=2 if channels == 3 else 6)
+            sources.append(self.fixture(name, data))
+        return sources
+
+    def test_a_batch_of_mixed_frames_equals_each_frame_alone(self):
+        sources = self.noise_frames()
+        threads = ["--encode-threads", "4", "--no-sync"]
+        for source in sources:
+            result = run("render", source, "-o", self.path("alone-" + os.path.basename(source)), *threads)
+            self.assertEqual(result.returncode, 0, result.stderr)
+        cases = [  # -j, --max-memory: one worker for all, several, several taking turns
+            ("1", None), ("4", None), ("3", "70MB")]
+        for jobs, memory in cases:
+            with self.subTest(jobs=jobs, memory=memory):
+                out = self.path(f"out-{jobs}")
+                limit = ["--max-memory", memory] if memory else []
+                result = run("render", *sources, "-o", out, "-j", jobs, *threads, *limit)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                for name, *_ in self.FRAMES:
+                    with open(os.path.join(out, name), "rb") as made, open(self.path("alone-" + name), "rb") as alone:
+                        self.assertTrue(made.read() == alone.read(), f"{name} differs from its render alone")
+
+    def test_rows_stored_again_are_written_as_stored_last(self):
+        # One colour a row, so the image data is known without a PNG reader:
+        # each row filtered by its left neighbour is its colour, then zeros.
+        width, height = 1000, 900  # two pieces of rows
+        colours = [bytes([y % 251, (y * 7) % 256, 255 - y % 256]) for y in range(height)]
+        source = self.fixture("in.png", png_tool.encode(width, height, [c * width for c in colours]))
+        result = run("render", "--module", TWO_PASS_MODULE, source, "-o", self.path("out.png"), "--encode-threads", "2")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        data = b"".join(body for kind, body in png_tool.chunks(self.path("out.png")) if kind == b"IDAT")
+        expected = b"".join(b"\x01" + c + bytes(3 * (width - 1)) for c in colours)
+        self.assertTrue(zlib.decompress(data) == expected, "the output is not the rows stored last")
 
 
 class RenderRefusals(Folder):
@@ -804,8 +857,10 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--stripehost", required=True)
     parser.add_argument("--odd-modules", nargs="*", default=[])
+    parser.add_argument("--two-pass-module", required=True)
     options, rest = parser.parse_known_args()
     STRIPEHOST = os.path.abspath(options.stripehost)
     MODULE = os.path.join(os.path.dirname(STRIPEHOST), "stripewash.p")
     ODD_MODULES = [os.path.abspath(m) for m in options.odd_modules]
+    TWO_PASS_MODULE = os.path.abspath(options.two_pass_module)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
