@@ -209,14 +209,14 @@ void work(const FilterApi& api, FilterInstance instance, BatchState& batch) {
     try {
       renderOne(api, instance, batch.jobs[at], batch, memory, times);
     } catch (const std::bad_alloc&) {
-      memory.release();
+      memory.release(true);
       batch.fail(batch.jobs[at], "out of memory");
     } catch (const std::exception& error) {
       batch.fail(batch.jobs[at], error.what());
     }
     memory.frameDone();
   }
-  memory.release();  // the frames still rendering may need it
+  memory.release(batch.budget.waitedFor());  // the frames still rendering may need it
   batch.addTimes(times);
 }
 
@@ -233,6 +233,7 @@ BatchResult renderBatch(const FilterApi& api, FilterInstance configured, const s
     if (shared.encodeThreads == 0)
       shared.encodeThreads = std::max(1u, std::max(1u, std::thread::hardware_concurrency()) / workers);
     BatchState batch(jobs, shared);
+    keepFreedFrames(options.maxMemory);
     WorkerInstances instances(api, configured, workers);
     if (instances.get().empty()) {
       batch.progress.say("stripehost render: the module's create gave no instance");

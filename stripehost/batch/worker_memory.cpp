@@ -1,5 +1,24 @@
 #include "worker_memory.h"
 
+#include <algorithm>
+#include <climits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+void keepFreedFrames(uint64_t bytes) {
+#ifdef __GLIBC__
+  // Blocks up to the largest the allocator takes from its own heaps (a 4K
+  // frame's planes are 8 MB each) are no longer mapped afresh each time,
+  // and a heap keeps this much free before it trims.
+  constexpr int kLargestHeapBlock = 32 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<uint64_t>(bytes, INT_MAX)));
+#else
+  (void)bytes;
+#endif
+}
+
 bool WorkerMemory::hold(uint64_t bytes) {
   if (bytes > budget_.total()) return false;
   if (share_ >= bytes) return true;
@@ -7,20 +26,25 @@ bool WorkerMemory::hold(uint64_t bytes) {
     share_ = bytes;
     return true;
   }
-  release();
+  release(true);
   budget_.acquire(bytes);
   share_ = bytes;
   return true;
 }
 
 void WorkerMemory::frameDone() {
-  if (budget_.waitedFor()) release();
+  if (budget_.waitedFor()) release(true);
 }
 
-void WorkerMemory::release() noexcept {
+void WorkerMemory::release(bool toTheSystem) noexcept {
   encoder_.release();
   planes_.reset();
   planeBytes_ = 0;
+#ifdef __GLIBC__
+  if (toTheSystem) malloc_trim(0);
+#else
+  (void)toTheSystem;
+#endif
   if (share_ > 0) budget_.release(share_);
   share_ = 0;
 }

@@ -1,9 +1,10 @@
 // What one worker of a batch keeps from frame to frame: its share of the
-// memory budget, the output planes and the encoder's pieces. A frame of the
-// same size or smaller writes into pages already there instead of faulting
-// in fresh ones. The share covers what is kept; a worker lets it all go
-// before it waits for room, so no two workers wait on each other, and after
-// a frame when another worker waits.
+// memory budget, the output planes and the encoder's pieces, and what the
+// allocator keeps of the planes the reader frees (keepFreedFrames). A frame
+// of the same size or smaller writes into pages already there instead of
+// faulting in fresh ones. The share covers what is kept; a worker lets it
+// all go before it waits for room, so no two workers wait on each other,
+// and after a frame when another worker waits.
 #pragma once
 
 #include <hostkit/frame_buffer.h>
@@ -12,6 +13,10 @@
 #include <cstdint>
 
 #include "memory_budget.h"
+
+// Frees of frame-sized blocks kept by the allocator for the next frame's,
+// up to about bytes in all, instead of given back to the system at once.
+void keepFreedFrames(uint64_t bytes);
 
 class WorkerMemory {
  public:
@@ -25,7 +30,8 @@ class WorkerMemory {
   bool hold(uint64_t bytes);
   // After a frame: everything let go if another worker waits for room.
   void frameDone();
-  void release() noexcept;
+  // Frees what is kept; with the allocator's too when another frame needs the room.
+  void release(bool toTheSystem = false) noexcept;
 
   // Three planes of width x height, their bytes left as the last frame
   // left them.
