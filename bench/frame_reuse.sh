@@ -64,10 +64,12 @@ paired "3840x2160 photo alone: time new / earlier" "$rounds" photo4k_new photo4k
 echo
 echo "== minor page faults per frame (/usr/bin/time), median of 3 runs"
 faults() {  # side set: the faults of one batch, divided by its frames
-  local runs=()
+  local runs=() program=$stripehost module=$build/stripewash.p
+  [ "$1" = today ] && program=$today/stripehost module=$today/stripewash.p
   for ((round = 0; round < 3; round++)); do
-    runs+=("$(/usr/bin/time -f %R bash -c "$(declare -f "render_$1"); render_$1 -j $jobs '$in/$2/'*.png -o '$work/faults/'" \
-      2>&1 >/dev/null | tail -1)")
+    rm -rf "$work/faults"
+    runs+=("$(/usr/bin/time -f %R taskset -c "$cpus" "$program" render --module "$module" -q -j "$jobs" "$in/$2/"*.png \
+      -o "$work/faults/" 2>&1 >/dev/null | tail -1)")
   done
   printf '%s\n' "${runs[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.0f", v[2] / 48 }'
 }

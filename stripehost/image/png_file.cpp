@@ -296,24 +296,33 @@ namespace {
 // write it, so no reader meets a chunk above its own limits.
 constexpr size_t kImageDataChunkBytes = size_t{1} << 20;
 
-void writeImageData(PngChunkWriter& writer, const std::vector<ImageDataPart>& parts) {
-  std::vector<PngChunkWriter::Part> chunkParts;
-  size_t inChunk = 0;
-  for (const ImageDataPart& part : parts) {
+// The pieces' bytes as image data chunks, each written once it is full.
+class ImageDataChunks {
+ public:
+  explicit ImageDataChunks(PngChunkWriter& writer) : writer_(writer) {}
+
+  void add(const ImageDataPart& part) {
     for (size_t at = 0; at < part.size;) {
-      const size_t size = std::min(part.size - at, kImageDataChunkBytes - inChunk);
-      chunkParts.push_back({part.data + at, size});
+      const size_t size = std::min(part.size - at, kImageDataChunkBytes - inChunk_);
+      parts_.push_back({part.data + at, size});
       at += size;
-      inChunk += size;
-      if (inChunk == kImageDataChunkBytes) {
-        writer.chunk("IDAT", chunkParts);
-        chunkParts.clear();
-        inChunk = 0;
+      inChunk_ += size;
+      if (inChunk_ == kImageDataChunkBytes) {
+        writer_.chunk("IDAT", parts_);
+        parts_.clear();
+        inChunk_ = 0;
       }
     }
   }
-  if (!chunkParts.empty()) writer.chunk("IDAT", chunkParts);
-}
+  void end() {
+    if (!parts_.empty()) writer_.chunk("IDAT", parts_);
+  }
+
+ private:
+  PngChunkWriter& writer_;
+  std::vector<PngChunkWriter::Part> parts_;
+  size_t inChunk_ = 0;
+};
 
 }  // namespace
 
@@ -334,8 +343,6 @@ bool writeEncodedPng(const std::string& path, ImageDataEncoder& encoder, const s
     encoder.abandon();
     return false;
   }
-  std::vector<ImageDataPart> parts;
-  if (!encoder.finish(parts, error)) return false;
   const ImagePlanes& image = encoder.image();
   PngChunkWriter writer(stream);
   writer.signature();
@@ -347,7 +354,9 @@ bool writeEncodedPng(const std::string& path, ImageDataEncoder& encoder, const s
   // The last three bytes stay 0: deflate, the standard filters, no interlace.
   writer.chunk(header);
   for (const PngChunk& chunk : kept) writer.chunk(chunk);
-  writeImageData(writer, parts);
+  ImageDataChunks data(writer);
+  if (!encoder.finish([&](const ImageDataPart& part) { data.add(part); }, error)) return false;
+  data.end();
   writer.chunk("IEND", {});
   if (!writer.ok()) {
     error = "cannot write: " + std::string(std::strerror(errno));

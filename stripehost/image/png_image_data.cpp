@@ -223,7 +223,9 @@ void compressPiece(const ImagePlanes& image, Deflater& deflater, Piece& piece) {
 void runPiece(const ImagePlanes& image, int level, RowGate* alphaArriving, Piece& piece) noexcept {
   try {
     piece.reset();
-    if (alphaArriving != nullptr && image.alpha != nullptr) alphaArriving->waitFor(piece.endRow - 1);
+    // The module has most often read past these rows before it stored past them.
+    if (alphaArriving != nullptr && image.alpha != nullptr && alphaArriving->ready() < piece.endRow)
+      alphaArriving->waitFor(piece.endRow - 1);
     if (level >= 1 && level <= 3) {
       IsalDeflater deflater(level, piece.levelSpace);
       compressPiece(image, deflater, piece);
@@ -298,37 +300,37 @@ void ImageDataEncoder::joinAll() noexcept {
 
 void ImageDataEncoder::abandon() noexcept { joinAll(); }
 
-bool ImageDataEncoder::finish(std::vector<ImageDataPart>& parts, std::string& error) {
-  while (started_ + 1 < count_) start(started_);
+bool ImageDataEncoder::finish(const std::function<void(const ImageDataPart&)>& take, std::string& error) {
+  // The last piece on a thread of its own too, while this one writes the others.
+  while (started_ < count_ && count_ > 1) start(started_);
   if (started_ < count_) {
     ++started_;
     runPiece(image_, level_, alphaArriving_, *pieces_[count_ - 1]);
   }
-  joinAll();
   uint32_t adler = 1;
   for (size_t i = 0; i < count_; ++i) {
     Piece& piece = *pieces_[i];
+    if (piece.thread.joinable()) piece.thread.join();
     if (piece.changed) runPiece(image_, level_, alphaArriving_, piece);  // made from rows that moved on since
+    try {
+      if (!piece.outOfMemory && piece.last) piece.makeRoom(4);
+    } catch (const std::bad_alloc&) {
+      piece.outOfMemory = true;
+    }
     if (piece.outOfMemory) {
+      joinAll();
       error = "out of memory";
       return false;
     }
     adler = static_cast<uint32_t>(adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.filteredBytes)));
+    if (piece.first) {
+      piece.bytes.data()[0] = 0x78;  // deflate with a 32 KB window
+      piece.bytes.data()[1] = levelHint(level_);
+    }
+    if (piece.last)
+      for (int shift = 24; shift >= 0; shift -= 8) piece.bytes.data()[piece.used++] = static_cast<uint8_t>(adler >> shift);
+    take({piece.bytes.data(), piece.used});
   }
-  Piece& head = *pieces_.front();
-  head.bytes.data()[0] = 0x78;  // deflate with a 32 KB window
-  head.bytes.data()[1] = levelHint(level_);
-  Piece& tail = *pieces_[count_ - 1];
-  try {
-    tail.makeRoom(4);
-    parts.clear();
-    parts.reserve(count_);
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-    return false;
-  }
-  for (int shift = 24; shift >= 0; shift -= 8) tail.bytes.data()[tail.used++] = static_cast<uint8_t>(adler >> shift);
-  for (size_t i = 0; i < count_; ++i) parts.push_back({pieces_[i]->bytes.data(), pieces_[i]->used});
   return true;
 }
 
@@ -336,10 +338,4 @@ void ImageDataEncoder::release() noexcept {
   joinAll();
   pieces_.clear();
   count_ = started_ = 0;
-}
-
-bool compressImageData(const PlanarImage& image, const ImageDataOptions& options, ImageDataEncoder& encoder,
-                       std::vector<ImageDataPart>& parts, std::string& error) {
-  encoder.begin(planesOf(image), options);
-  return encoder.finish(parts, error);
 }

@@ -10,6 +10,7 @@
 #include <hostkit/row_gate.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,10 +65,11 @@ class ImageDataEncoder {
   // Row y was written again: its piece, if under way, is made again.
   void rowChanged(int32_t y) noexcept;
 
-  // Makes the pieces not yet started, the last on this thread, and joins
-  // them into the zlib stream; the parts stay valid until the next begin.
-  // False with a message only when memory runs out.
-  bool finish(std::vector<ImageDataPart>& parts, std::string& error);
+  // Makes the pieces not yet started and hands each piece's bytes to take,
+  // in order, as soon as it is done, so that writing the first overlaps
+  // making the last. The bytes stay valid until the next begin. False with
+  // a message only when memory runs out; take may have had some pieces.
+  bool finish(const std::function<void(const ImageDataPart&)>& take, std::string& error);
   // Waits for the pieces under way, for a frame given up.
   void abandon() noexcept;
 
@@ -87,7 +89,3 @@ class ImageDataEncoder {
   size_t started_ = 0;                          // pieces [0, started_) are under way or done
   std::vector<std::unique_ptr<Piece>> pieces_;  // at least count_, kept
 };
-
-// The whole stream of a frame at once, for a caller with no rows arriving.
-bool compressImageData(const PlanarImage& image, const ImageDataOptions& options, ImageDataEncoder& encoder,
-                       std::vector<ImageDataPart>& parts, std::string& error);
