@@ -3,6 +3,11 @@
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -220,6 +225,18 @@ void compressPiece(const ImagePlanes& image, Deflater& deflater, Piece& piece) {
   }
 }
 
+void runPiece(const ImagePlanes& image, int level, RowGate* alphaArriving, Piece& piece) noexcept;
+
+// A piece made beside the frame's decoding and filtering yields to them:
+// they are what the frame waits for, the pieces take the cores left over.
+void runPieceBeside(const ImagePlanes& image, int level, RowGate* alphaArriving, Piece& piece) noexcept {
+#ifdef __linux__
+  constexpr int kYieldingNice = 10;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kYieldingNice);  // this thread's alone
+#endif
+  runPiece(image, level, alphaArriving, piece);
+}
+
 void runPiece(const ImagePlanes& image, int level, RowGate* alphaArriving, Piece& piece) noexcept {
   try {
     piece.reset();
@@ -273,11 +290,12 @@ void ImageDataEncoder::begin(const ImagePlanes& image, const ImageDataOptions& o
   }
 }
 
-void ImageDataEncoder::start(size_t index) noexcept {
+void ImageDataEncoder::start(size_t index, bool beside) noexcept {
   Piece& piece = *pieces_[index];
   ++started_;
   try {
-    piece.thread = std::thread(runPiece, std::cref(image_), level_, alphaArriving_, std::ref(piece));
+    piece.thread =
+        std::thread(beside ? runPieceBeside : runPiece, std::cref(image_), level_, alphaArriving_, std::ref(piece));
   } catch (const std::system_error&) {
     runPiece(image_, level_, alphaArriving_, piece);  // no thread to spare: it is made here
   }
@@ -285,7 +303,7 @@ void ImageDataEncoder::start(size_t index) noexcept {
 
 void ImageDataEncoder::rowsFinal(int32_t rows) noexcept {
   // The last piece is left for finish, whose thread would only wait.
-  while (started_ + 1 < count_ && pieces_[started_]->endRow <= rows) start(started_);
+  while (started_ + 1 < count_ && pieces_[started_]->endRow <= rows) start(started_, true);
 }
 
 void ImageDataEncoder::rowChanged(int32_t y) noexcept {
@@ -302,7 +320,7 @@ void ImageDataEncoder::abandon() noexcept { joinAll(); }
 
 bool ImageDataEncoder::finish(const std::function<void(const ImageDataPart&)>& take, std::string& error) {
   // The last piece on a thread of its own too, while this one writes the others.
-  while (started_ < count_ && count_ > 1) start(started_);
+  while (started_ < count_ && count_ > 1) start(started_, false);
   if (started_ < count_) {
     ++started_;
     runPiece(image_, level_, alphaArriving_, *pieces_[count_ - 1]);
@@ -328,7 +346,8 @@ bool ImageDataEncoder::finish(const std::function<void(const ImageDataPart&)>& t
       piece.bytes.data()[1] = levelHint(level_);
     }
     if (piece.last)
-      for (int shift = 24; shift >= 0; shift -= 8) piece.bytes.data()[piece.used++] = static_cast<uint8_t>(adler >> shift);
+      for (int shift = 24; shift >= 0; shift -= 8)
+        piece.bytes.data()[piece.used++] = static_cast<uint8_t>(adler >> shift);
     take({piece.bytes.data(), piece.used});
   }
   return true;

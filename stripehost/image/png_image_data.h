@@ -79,7 +79,8 @@ class ImageDataEncoder {
   struct Piece;
 
  private:
-  void start(size_t index) noexcept;
+  // beside: while the frame's rows are still being filtered.
+  void start(size_t index, bool beside) noexcept;
   void joinAll() noexcept;
 
   ImagePlanes image_;
