@@ -10,7 +10,9 @@
 #include "atomic_file.h"
 #include "input_file.h"
 #include "png_image_data.h"
+#include "png_image_rows.h"
 #include "png_kept_chunks.h"
+#include "png_surrounding_chunks.h"
 #include "png_text_limits.h"
 #include "sample_conversion.h"
 
@@ -29,11 +31,16 @@ std::string colourKind(const spng_ihdr& header, bool transparentColour) {
   const std::string depth = std::to_string(header.bit_depth) + "-bit ";
   const char* const withTransparency = transparentColour ? " with a transparent colour" : "";
   switch (header.color_type) {
-    case SPNG_COLOR_TYPE_GRAYSCALE: return depth + "grey" + withTransparency;
-    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return depth + "grey with alpha";
-    case SPNG_COLOR_TYPE_INDEXED: return depth + "palette" + (transparentColour ? " with transparency" : "");
-    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return depth + "RGBA";
-    default: return depth + "RGB" + withTransparency;
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+      return depth + "grey" + withTransparency;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+      return depth + "grey with alpha";
+    case SPNG_COLOR_TYPE_INDEXED:
+      return depth + "palette" + (transparentColour ? " with transparency" : "");
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+      return depth + "RGBA";
+    default:
+      return depth + "RGB" + withTransparency;
   }
 }
 
@@ -55,10 +62,14 @@ std::string spngProblem(int code) {
 unsigned samplesPerPixel(uint8_t colourType) {
   switch (colourType) {
     case SPNG_COLOR_TYPE_GRAYSCALE:
-    case SPNG_COLOR_TYPE_INDEXED: return 1;
-    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
-    case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
-    default: return 4;
+    case SPNG_COLOR_TYPE_INDEXED:
+      return 1;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+      return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+      return 3;
+    default:
+      return 4;
   }
 }
 
@@ -80,6 +91,11 @@ struct PngReader::State {
   spng_ihdr header{};
   bool transparentColour = false;
   bool alpha = false;
+  // Non-interlaced 8-bit RGB or RGBA with no transparent colour, what
+  // renders are: its rows are read by png_image_rows.h, not libspng, which
+  // takes most of the time inflating.
+  bool ownRows = false;
+  SurroundingChunks around;
   bool begun = false;
   bool rowsDone = false;
 };
@@ -130,8 +146,8 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
   }
   const uint64_t pixels = uint64_t{header.width} * header.height;
   if (pixels > maxPixels) {
-    error = "image of " + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels is above the limit of " +
-            std::to_string(maxPixels) + " pixels (" + limitNamed + ")";
+    error = "image of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+            " pixels is above the limit of " + std::to_string(maxPixels) + " pixels (" + limitNamed + ")";
     return false;
   }
   const uint64_t rowBytes = (uint64_t{header.width} * samplesPerPixel(header.color_type) * header.bit_depth + 7) / 8;
@@ -151,8 +167,11 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
     return false;
   }
   s.transparentColour = transparencyCode == 0;
-  s.alpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
-            s.transparentColour;
+  s.alpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+            header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || s.transparentColour;
+  s.ownRows = header.bit_depth == 8 && !s.transparentColour && header.interlace_method == SPNG_INTERLACE_NONE &&
+              (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+  s.around.colourType = header.color_type;
   return true;
 }
 
@@ -169,13 +188,21 @@ bool PngReader::begin(DecodedPng& decoded, std::string& error) {
   s.begun = true;
   const spng_ihdr& header = s.header;
   const int format = header.bit_depth == 16 ? SPNG_FMT_RGBA16 : s.alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
-  if (const int code = spng_decode_image(s.context.get(), nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
-      code != 0) {
+  if (s.ownRows) {
+    // libspng has read the chunks before the image data and found it.
+    if (!findImageData(s.file.get(), s.around)) {
+      error = spngProblem(SPNG_EIO);
+      return false;
+    }
+  } else if (const int code =
+                 spng_decode_image(s.context.get(), nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+             code != 0) {
     error = spngProblem(code);
     return false;
   }
-  const bool plain8 = header.bit_depth == 8 && !s.transparentColour &&
-                      (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+  const bool plain8 =
+      header.bit_depth == 8 && !s.transparentColour &&
+      (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
   decoded.convertedFrom = plain8 ? std::string() : colourKind(header, s.transparentColour);
   PlanarImage& image = decoded.image;
   image = PlanarImage();
@@ -217,9 +244,14 @@ bool PngReader::decodeRows(DecodedPng& decoded, std::string& error, RowGate* arr
   if (!ok) return false;
   // The image data's last checksum, and the chunks after it up to the end
   // chunk, are only read when asked for: a damaged or cut file must not pass.
-  int code = spng_decode_chunks(s.context.get());
+  int code = 0;
   try {
-    if (code == 0) code = readKeptChunks(s.context.get(), decoded.kept);
+    if (s.ownRows) {
+      code = readSurroundingChunks(s.file.get(), s.around, kDecoderChunkBytes, kDecoderCacheBytes, decoded.kept);
+    } else {
+      code = spng_decode_chunks(s.context.get());
+      if (code == 0) code = readKeptChunks(s.context.get(), decoded.kept);
+    }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
@@ -233,6 +265,7 @@ bool PngReader::decodeRows(DecodedPng& decoded, std::string& error, RowGate* arr
 
 bool PngReader::fillRows(PlanarImage& image, std::string& error, RowGate* arriving) {
   State& s = *state_;
+  if (s.ownRows) return fillOwnRows(image, error, arriving);
   spng_ctx* const context = s.context.get();
   const spng_ihdr& header = s.header;
   const bool wide = header.bit_depth == 16;
@@ -279,6 +312,33 @@ bool PngReader::fillRows(PlanarImage& image, std::string& error, RowGate* arrivi
   }
   if (image.red.size() != width * height) {
     error = spngProblem(SPNG_EOF);
+    return false;
+  }
+  return true;
+}
+
+bool PngReader::fillOwnRows(PlanarImage& image, std::string& error, RowGate* arriving) {
+  State& s = *state_;
+  const size_t width = s.header.width;
+  const unsigned channels = s.alpha ? 4 : 3;
+  std::vector<uint8_t>* const planes[4] = {&image.red, &image.green, &image.blue, &image.alpha};
+  const ImageRowSink putRow = [&](uint32_t y, const uint8_t* from) {
+    uint8_t* to[4] = {};
+    for (unsigned c = 0; c < channels; ++c) {
+      planes[c]->resize((y + 1) * width);
+      to[c] = planes[c]->data() + y * width;
+    }
+    if (channels == 4) {
+      for (size_t x = 0; x < width; ++x, from += 4)
+        to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2], to[3][x] = from[3];
+    } else {
+      for (size_t x = 0; x < width; ++x, from += 3) to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2];
+    }
+    if (arriving != nullptr) arriving->publish(static_cast<int32_t>(y + 1));
+  };
+  const ImageRowsShape shape{s.header.width, s.header.height, channels};
+  if (const int code = readImageRows(s.file.get(), shape, putRow, s.around.afterStart); code != 0) {
+    error = spngProblem(code);
     return false;
   }
   return true;

@@ -2,13 +2,14 @@
 // alpha plane kept apart when the file has one.
 #pragma once
 
+#include <hostkit/planar_image.h>
+#include <hostkit/row_gate.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <hostkit/planar_image.h>
-#include <hostkit/row_gate.h>
 #include "png_chunk_writer.h"
 
 // 2^28 pixels: a 16384 x 16384 frame, far above any render, well below
@@ -56,6 +57,7 @@ class PngReader {
 
  private:
   bool fillRows(PlanarImage& image, std::string& error, RowGate* arriving);
+  bool fillOwnRows(PlanarImage& image, std::string& error, RowGate* arriving);
 
   struct State;
   std::unique_ptr<State> state_;
