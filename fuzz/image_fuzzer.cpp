@@ -3,16 +3,20 @@
 // one, as any other format for the formats library. Reading either fails
 // with a message or gives a whole image of the size the header claims,
 // within the pixel limit; an image read is written as PNG and read back
-// pixel for pixel.
+// pixel for pixel. A non-interlaced 8-bit RGB or RGBA file, whose rows our
+// own reader inflates and unfilters, gives the pixels libspng gives too.
+#include <spng.h>
+#include <stripehost/image/frame_file.h>
+#include <stripehost/image/png_file.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz_failure.h"
-#include <stripehost/image/frame_file.h>
-#include <stripehost/image/png_file.h>
 
 namespace {
 
@@ -60,6 +64,33 @@ bool samePixels(const PlanarImage& a, const PlanarImage& b) {
          a.alpha == b.alpha;
 }
 
+struct SpngFree {
+  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+
+// When libspng reads the rows of a file our reader took as non-interlaced
+// 8-bit RGB or RGBA, they are the same rows. (libspng passes some a reader
+// must refuse, a wrong Adler-32 after the last row, so only one way.)
+void checkWithLibspng(const uint8_t* data, size_t size, const PlanarImage& image) {
+  std::unique_ptr<spng_ctx, SpngFree> context(spng_ctx_new(0));
+  FUZZ_CHECK(context != nullptr, "out of memory");
+  spng_set_png_buffer(context.get(), data, size);
+  spng_ihdr header{};
+  if (spng_get_ihdr(context.get(), &header) != 0 || header.bit_depth != 8 || header.interlace_method != 0) return;
+  if (header.color_type != SPNG_COLOR_TYPE_TRUECOLOR && header.color_type != SPNG_COLOR_TYPE_TRUECOLOR_ALPHA) return;
+  spng_trns transparency{};
+  if (spng_get_trns(context.get(), &transparency) == 0) return;
+  const size_t channels = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR ? 3 : 4;
+  std::vector<uint8_t> rows(size_t{header.width} * header.height * channels);
+  if (spng_decode_image(context.get(), rows.data(), rows.size(), channels == 3 ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8, 0) !=
+      0)
+    return;
+  const std::vector<uint8_t>* const planes[4] = {&image.red, &image.green, &image.blue, &image.alpha};
+  FUZZ_CHECK((channels == 4) == !image.alpha.empty(), "libspng finds %zu channels", channels);
+  for (size_t i = 0; i < rows.size(); ++i)
+    FUZZ_CHECK((*planes[i % channels])[i / channels] == rows[i], "libspng reads other pixels, from sample %zu on", i);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  (image.alpha.empty() || image.alpha.size() == pixels),
              "planes of %zu, %zu, %zu and %zu values for %d x %d", image.red.size(), image.green.size(),
              image.blue.size(), image.alpha.size(), image.width, image.height);
+
+  checkWithLibspng(data, size, image);
 
   const std::string output = scratchPath("output.png");
   FUZZ_CHECK(writePng(output, image, 0, error), "cannot write the image read: %s", error.c_str());
