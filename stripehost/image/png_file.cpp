@@ -31,16 +31,11 @@ std::string colourKind(const spng_ihdr& header, bool transparentColour) {
   const std::string depth = std::to_string(header.bit_depth) + "-bit ";
   const char* const withTransparency = transparentColour ? " with a transparent colour" : "";
   switch (header.color_type) {
-    case SPNG_COLOR_TYPE_GRAYSCALE:
-      return depth + "grey" + withTransparency;
-    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
-      return depth + "grey with alpha";
-    case SPNG_COLOR_TYPE_INDEXED:
-      return depth + "palette" + (transparentColour ? " with transparency" : "");
-    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
-      return depth + "RGBA";
-    default:
-      return depth + "RGB" + withTransparency;
+    case SPNG_COLOR_TYPE_GRAYSCALE: return depth + "grey" + withTransparency;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return depth + "grey with alpha";
+    case SPNG_COLOR_TYPE_INDEXED: return depth + "palette" + (transparentColour ? " with transparency" : "");
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return depth + "RGBA";
+    default: return depth + "RGB" + withTransparency;
   }
 }
 
@@ -62,14 +57,10 @@ std::string spngProblem(int code) {
 unsigned samplesPerPixel(uint8_t colourType) {
   switch (colourType) {
     case SPNG_COLOR_TYPE_GRAYSCALE:
-    case SPNG_COLOR_TYPE_INDEXED:
-      return 1;
-    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
-      return 2;
-    case SPNG_COLOR_TYPE_TRUECOLOR:
-      return 3;
-    default:
-      return 4;
+    case SPNG_COLOR_TYPE_INDEXED: return 1;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
+    default: return 4;
   }
 }
 
@@ -146,8 +137,8 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
   }
   const uint64_t pixels = uint64_t{header.width} * header.height;
   if (pixels > maxPixels) {
-    error = "image of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-            " pixels is above the limit of " + std::to_string(maxPixels) + " pixels (" + limitNamed + ")";
+    error = "image of " + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels is above the limit of " +
+            std::to_string(maxPixels) + " pixels (" + limitNamed + ")";
     return false;
   }
   const uint64_t rowBytes = (uint64_t{header.width} * samplesPerPixel(header.color_type) * header.bit_depth + 7) / 8;
@@ -167,8 +158,8 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
     return false;
   }
   s.transparentColour = transparencyCode == 0;
-  s.alpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-            header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || s.transparentColour;
+  s.alpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+            s.transparentColour;
   s.ownRows = header.bit_depth == 8 && !s.transparentColour && header.interlace_method == SPNG_INTERLACE_NONE &&
               (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
   s.around.colourType = header.color_type;
@@ -200,9 +191,8 @@ bool PngReader::begin(DecodedPng& decoded, std::string& error) {
     error = spngProblem(code);
     return false;
   }
-  const bool plain8 =
-      header.bit_depth == 8 && !s.transparentColour &&
-      (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+  const bool plain8 = header.bit_depth == 8 && !s.transparentColour &&
+                      (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
   decoded.convertedFrom = plain8 ? std::string() : colourKind(header, s.transparentColour);
   PlanarImage& image = decoded.image;
   image = PlanarImage();

@@ -2,14 +2,13 @@
 // alpha plane kept apart when the file has one.
 #pragma once
 
-#include <hostkit/planar_image.h>
-#include <hostkit/row_gate.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <hostkit/planar_image.h>
+#include <hostkit/row_gate.h>
 #include "png_chunk_writer.h"
 
 // 2^28 pixels: a 16384 x 16384 frame, far above any render, well below
