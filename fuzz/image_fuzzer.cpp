@@ -6,8 +6,6 @@
 // pixel for pixel. A non-interlaced 8-bit RGB or RGBA file, whose rows our
 // own reader inflates and unfilters, gives the pixels libspng gives too.
 #include <spng.h>
-#include <stripehost/image/frame_file.h>
-#include <stripehost/image/png_file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +15,8 @@
 #include <vector>
 
 #include "fuzz_failure.h"
+#include <stripehost/image/frame_file.h>
+#include <stripehost/image/png_file.h>
 
 namespace {
 
