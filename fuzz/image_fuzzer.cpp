@@ -5,9 +5,13 @@
 // within the pixel limit; an image read is written as PNG and read back
 // pixel for pixel. A non-interlaced 8-bit RGB or RGBA file, whose rows our
 // own reader inflates and unfilters, gives the pixels libspng gives too.
+// Each PNG is read again with its chunks' CRCs made right, so that changes
+// reach the image data instead of stopping at a checksum.
 #include <spng.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -91,16 +95,38 @@ void checkWithLibspng(const uint8_t* data, size_t size, const PlanarImage& image
     FUZZ_CHECK((*planes[i % channels])[i / channels] == rows[i], "libspng reads other pixels, from sample %zu on", i);
 }
 
-}  // namespace
+uint32_t bigEndian(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// bytes with every whole chunk's CRC that of its type and data; false when
+// none changed.
+bool withRightCrcs(std::vector<uint8_t>& bytes) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return false;
+  bool changed = false;
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    const uint64_t length = bigEndian(&bytes[at]);
+    if (at + 12 + length > bytes.size()) break;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, &bytes[at + 4], static_cast<uInt>(length + 4)));
+    uint8_t* stored = &bytes[at + 8 + length];
+    if (bigEndian(stored) != crc) {
+      for (int i = 0; i < 4; ++i) stored[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+      changed = true;
+    }
+    at += 12 + length;
+  }
+  return changed;
+}
+
+void readAndCheck(const uint8_t* data, size_t size) {
   const std::string input = scratchPath("input.png");
   writeFile(input, data, size);
   DecodedFrame decoded;
   std::string error;
   if (!readFrame(input, {kMaxPixels}, decoded, error)) {
     FUZZ_CHECK(!error.empty(), "reading failed without a message");
-    return 0;
+    return;
   }
   const PlanarImage& image = decoded.image;
   const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
@@ -119,5 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(readPng(output, kMaxPixels, again, error), "cannot read the image written: %s", error.c_str());
   FUZZ_CHECK(samePixels(again.image, image) && again.convertedFrom.empty(),
              "the image written reads back other pixels");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  readAndCheck(data, size);
+  std::vector<uint8_t> fixed(data, data + size);
+  if (withRightCrcs(fixed)) readAndCheck(fixed.data(), fixed.size());
   return 0;
 }
