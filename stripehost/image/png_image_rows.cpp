@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "png_image_data_chunks.h"
@@ -33,9 +34,12 @@ int readImageRows(std::FILE* file, const ImageRowsShape& shape, const ImageRowSi
   const size_t rowBytes = size_t{shape.width} * shape.pixelBytes;
   const size_t stride = 1 + rowBytes;  // the filter byte, then the samples
   const size_t batchRows = std::max<size_t>(1, kBatchBytes / stride);
-  // Slot 0 holds the row above the batch, all zeros above the first.
-  std::vector<uint8_t> rows((batchRows + 1) * stride);
-  uint8_t* const batch = rows.data() + stride;
+  // Slot 0 holds the row above the batch, all zeros above the first. The
+  // batch is left as it comes, so that a frame's one very wide row takes
+  // memory only as it is inflated.
+  const std::unique_ptr<uint8_t[]> rows(new uint8_t[(batchRows + 1) * stride]);
+  std::memset(rows.get(), 0, stride);
+  uint8_t* const batch = rows.get() + stride;
   std::vector<uint8_t> input(kInputBytes);
   std::vector<uint8_t> beyond;  // what the stream holds past the last row
 
@@ -84,7 +88,7 @@ int readImageRows(std::FILE* file, const ImageRowsShape& shape, const ImageRowSi
         sink(y, row + 1);
       }
       if (whole > 0) {
-        std::memcpy(rows.data(), row - stride, stride);
+        std::memcpy(rows.get(), row - stride, stride);
         filled -= whole * stride;
         std::memmove(batch, row, filled);
       }
