@@ -2,9 +2,10 @@
 # All benchmarks: the module's process against its floor and the literal
 # renderer (ns per pixel, ratios, a plot), then stripehost end to end against
 # ffmpeg, a vips chain and ImageMagick (TODAY=DIR adds an earlier build tree;
-# see bench/end_to_end.sh), stripehost stream in a pipe against cat and
-# ffmpeg, and render on other formats against OpenImageIO's own read and
-# write and oiiotool (bench/formats.sh). Figures land in build/bench-results/
+# see bench/end_to_end.sh), stripehost stream in a pipe against a plain copy
+# through pipes of its size and ffmpeg, and render on other formats against
+# OpenImageIO's own read and write and oiiotool (bench/formats.sh). Figures
+# land in build/bench-results/
 #   bash bench/run.sh [--record] [--renderer-only | --end-to-end-only] [renderer_bench flags]
 # --record copies the plot to docs/bench-ns-per-pixel.png.
 set -euo pipefail

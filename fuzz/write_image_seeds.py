@@ -11,6 +11,7 @@ tests = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests")
 sys.path.insert(0, tests)
 sys.path.insert(0, os.path.join(tests, "stripehost"))
 import hostile_files_test as hostile  # noqa: E402
+import png_read_test  # noqa: E402
 import png_tool  # noqa: E402
 import pnm_tool  # noqa: E402
 
@@ -25,6 +26,16 @@ def seeds():
     yield "grey_alpha_16_bit", png_tool.encode(2, 3, [bytes([v, 0, 255, 0] * 2) for v in (1, 2, 3)], colour_type=4,
                                                bit_depth=16)
     yield "wide_rgb", png_tool.encode(17, 2, [bytes(range(51)), bytes(range(51, 102))])
+    # Frames our own image data reader takes, whole and damaged.
+    kept = {"c2-w5-every-filter", "c6-w17-every-filter", "c6-w1-paeth", "many-chunks", "empty-chunks",
+            "cut-mid-row", "chunks-kept", "more-data-than-rows"}
+    for name, _, _, data in png_read_test.frame_cases():
+        if name in kept:
+            yield "read_" + name, data
+    for name, data, _ in png_read_test.damaged_cases():
+        if name in {"wrong-adler-apart", "no-adler", "bad-last-filter", "bad-deflate", "data-chunks-apart",
+                    "bad-last-data-crc"}:
+            yield "read_" + name, data
     for name, data in hostile.OTHER_FORMATS.items():
         yield os.path.splitext(name)[0], data
     for name, data, _ in hostile.HOSTILE_INPUTS:

@@ -49,3 +49,11 @@ if(NOT WIN32)
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/formats_test.py
       --stripehost $<TARGET_FILE:stripehost>)
 endif()
+
+if(NOT WIN32)
+  # PNG frames read by our own image data reader beside their interlaced
+  # twins, which libspng reads; damaged ones refused in libspng's words.
+  add_test(NAME stripehost_png_read
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/png_read_test.py
+      --stripehost $<TARGET_FILE:stripehost>)
+endif()

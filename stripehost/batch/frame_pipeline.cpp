@@ -18,17 +18,9 @@
 
 #include <hostkit/frame_buffer.h>
 
-namespace {
+#include "stream_pipe.h"
 
-// Pipes hold 64 KiB by default; a larger one means fewer, longer reads and
-// writes. Not a pipe, or not allowed: the default stays.
-void enlargePipe(int fd) {
-#ifdef F_SETPIPE_SZ
-  fcntl(fd, F_SETPIPE_SZ, 1 << 20);
-#else
-  (void)fd;
-#endif
-}
+namespace {
 
 std::string frameName(uint64_t index) { return "frame " + std::to_string(index + 1); }
 

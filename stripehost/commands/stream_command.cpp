@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include <stripehost/batch/frame_size.h>
@@ -19,6 +18,7 @@
 #include <stripehost/cli/panel_options.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/process/program_output.h>
+#include <stripehost/process/usable_cores.h>
 #include <stripehost/session/module_session.h>
 
 #include "commands.h"
@@ -70,7 +70,7 @@ int runStream(const CommandArgs& args, InterruptService& interrupts) {
   FrameSize size;
   std::string format = "rgb24";
   std::string settingsPath;
-  unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  unsigned workers = usableCores();
   addModuleOption(app, modulePath);
   std::string probed;
   bool quiet = false;

@@ -10,7 +10,9 @@
 #include "atomic_file.h"
 #include "input_file.h"
 #include "png_image_data.h"
+#include "png_image_rows.h"
 #include "png_kept_chunks.h"
+#include "png_surrounding_chunks.h"
 #include "png_text_limits.h"
 #include "sample_conversion.h"
 
@@ -80,6 +82,11 @@ struct PngReader::State {
   spng_ihdr header{};
   bool transparentColour = false;
   bool alpha = false;
+  // Non-interlaced 8-bit RGB or RGBA with no transparent colour, what
+  // renders are: its rows are read by png_image_rows.h, not libspng, which
+  // takes most of the time inflating.
+  bool ownRows = false;
+  SurroundingChunks around;
   bool begun = false;
   bool rowsDone = false;
 };
@@ -153,6 +160,9 @@ bool PngReader::open(const std::string& path, uint64_t maxPixels, std::string& e
   s.transparentColour = transparencyCode == 0;
   s.alpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
             s.transparentColour;
+  s.ownRows = header.bit_depth == 8 && !s.transparentColour && header.interlace_method == SPNG_INTERLACE_NONE &&
+              (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+  s.around.colourType = header.color_type;
   return true;
 }
 
@@ -169,8 +179,15 @@ bool PngReader::begin(DecodedPng& decoded, std::string& error) {
   s.begun = true;
   const spng_ihdr& header = s.header;
   const int format = header.bit_depth == 16 ? SPNG_FMT_RGBA16 : s.alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
-  if (const int code = spng_decode_image(s.context.get(), nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
-      code != 0) {
+  if (s.ownRows) {
+    // libspng has read the chunks before the image data and found it.
+    if (!findImageData(s.file.get(), s.around)) {
+      error = spngProblem(SPNG_EIO);
+      return false;
+    }
+  } else if (const int code =
+                 spng_decode_image(s.context.get(), nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+             code != 0) {
     error = spngProblem(code);
     return false;
   }
@@ -217,9 +234,14 @@ bool PngReader::decodeRows(DecodedPng& decoded, std::string& error, RowGate* arr
   if (!ok) return false;
   // The image data's last checksum, and the chunks after it up to the end
   // chunk, are only read when asked for: a damaged or cut file must not pass.
-  int code = spng_decode_chunks(s.context.get());
+  int code = 0;
   try {
-    if (code == 0) code = readKeptChunks(s.context.get(), decoded.kept);
+    if (s.ownRows) {
+      code = readSurroundingChunks(s.file.get(), s.around, kDecoderChunkBytes, kDecoderCacheBytes, decoded.kept);
+    } else {
+      code = spng_decode_chunks(s.context.get());
+      if (code == 0) code = readKeptChunks(s.context.get(), decoded.kept);
+    }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
@@ -233,6 +255,7 @@ bool PngReader::decodeRows(DecodedPng& decoded, std::string& error, RowGate* arr
 
 bool PngReader::fillRows(PlanarImage& image, std::string& error, RowGate* arriving) {
   State& s = *state_;
+  if (s.ownRows) return fillOwnRows(image, error, arriving);
   spng_ctx* const context = s.context.get();
   const spng_ihdr& header = s.header;
   const bool wide = header.bit_depth == 16;
@@ -279,6 +302,33 @@ bool PngReader::fillRows(PlanarImage& image, std::string& error, RowGate* arrivi
   }
   if (image.red.size() != width * height) {
     error = spngProblem(SPNG_EOF);
+    return false;
+  }
+  return true;
+}
+
+bool PngReader::fillOwnRows(PlanarImage& image, std::string& error, RowGate* arriving) {
+  State& s = *state_;
+  const size_t width = s.header.width;
+  const unsigned channels = s.alpha ? 4 : 3;
+  std::vector<uint8_t>* const planes[4] = {&image.red, &image.green, &image.blue, &image.alpha};
+  const ImageRowSink putRow = [&](uint32_t y, const uint8_t* from) {
+    uint8_t* to[4] = {};
+    for (unsigned c = 0; c < channels; ++c) {
+      planes[c]->resize((y + 1) * width);
+      to[c] = planes[c]->data() + y * width;
+    }
+    if (channels == 4) {
+      for (size_t x = 0; x < width; ++x, from += 4)
+        to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2], to[3][x] = from[3];
+    } else {
+      for (size_t x = 0; x < width; ++x, from += 3) to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2];
+    }
+    if (arriving != nullptr) arriving->publish(static_cast<int32_t>(y + 1));
+  };
+  const ImageRowsShape shape{s.header.width, s.header.height, channels};
+  if (const int code = readImageRows(s.file.get(), shape, putRow, s.around.afterStart); code != 0) {
+    error = spngProblem(code);
     return false;
   }
   return true;

@@ -58,6 +58,7 @@ class PngReader {
 
  private:
   bool fillRows(PlanarImage& image, std::string& error, RowGate* arriving);
+  bool fillOwnRows(PlanarImage& image, std::string& error, RowGate* arriving);
 
   struct State;
   std::unique_ptr<State> state_;

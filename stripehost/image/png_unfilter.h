@@ -1,0 +1,12 @@
+// PNG's five row filters undone in place on a whole row of 8-bit RGB or
+// RGBA, each row predicted from the one above, which is already undone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr uint8_t kLastRowFilter = 4;  // Paeth; 0 none, 1 sub, 2 up, 3 average
+
+// row and above hold bytes samples, pixelBytes (3 or 4) to a pixel; above
+// is all zeros for the first row. filter is at most kLastRowFilter.
+void unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, size_t bytes, unsigned pixelBytes);
