@@ -8,16 +8,16 @@
 //   as for a worker's first frame, or demo's and preview's one frame.
 // The in-memory host stores into planes it already touched.
 //   host_path_bench [--module=FILE] [--rounds=N] [--size=WxH]
-#include <facts/module_facts.h>
-#include <hostkit/filter_module.h>
-#include <hostkit/frame_filter.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <facts/module_facts.h>
+#include <hostkit/filter_module.h>
+#include <hostkit/frame_filter.h>
 
 #include "bench_settings.h"
 #include "memory_host.h"
