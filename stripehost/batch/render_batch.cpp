@@ -82,7 +82,7 @@ struct JoinOnExit {
 };
 
 void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& job, BatchState& batch,
-               StageSeconds& times) {
+               StageSeconds& times, LeanFrameHost& host) {
   if (!job.refusal.empty()) {
     batch.fail(job, job.refusal);
     return;
@@ -97,6 +97,9 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     return;
   }
   times.decode += secondsSince(start);
+  // The worker's output planes are this frame's only if it is of their size;
+  // others are given back before the frame's memory is counted.
+  if (!host.layout().holdsOutputFor(reader.width(), reader.height())) host.layout().attach(PlanarImage());
   // What the reader holds beyond the planes, and as much again for the
   // writer's rows and extra channels.
   const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes();
@@ -135,9 +138,8 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     decodeAll();  // no thread to spare: the rows are all there before filtering
   }
   const JoinOnExit joined{decoder};  // before anything that throws leaves
-  PlanarImage filtered;
   const Clock::time_point filterStart = Clock::now();
-  const bool processed = filterFrame(api, instance, decoded.image, filtered, error, &arriving);
+  const bool processed = filterFrame(host, api, instance, decoded.image, error, &arriving);
   times.process += secondsSince(filterStart);  // with the waits for rows still being decoded
   if (decoder.joinable()) decoder.join();
   times.decode += decodeSeconds;
@@ -151,7 +153,9 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     batch.fail(job, error);
     return;
   }
-  decoded.image = PlanarImage();  // the input's memory back before encoding
+  PlanarImage& filtered = host.layout().output();
+  filtered.alpha = std::move(decoded.image.alpha);  // the filter never sees alpha: it passes through
+  decoded.image = PlanarImage();                    // the input's memory back before encoding
 
   start = Clock::now();
   const FrameWriteOptions writing{{batch.options.compressionLevel, batch.options.encodeThreads},
@@ -170,9 +174,10 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
 
 void work(const FilterApi& api, FilterInstance instance, BatchState& batch) {
   StageSeconds times;
+  LeanFrameHost host;  // kept from frame to frame: a frame like the one before fills its planes
   for (size_t at = batch.next++; at < batch.jobs.size(); at = batch.next++) {
     try {
-      renderOne(api, instance, batch.jobs[at], batch, times);
+      renderOne(api, instance, batch.jobs[at], batch, times, host);
     } catch (const std::bad_alloc&) {
       batch.fail(batch.jobs[at], "out of memory");
     } catch (const std::exception& error) {
