@@ -3,8 +3,10 @@
 # renderer (ns per pixel, ratios, a plot), then stripehost end to end against
 # ffmpeg, a vips chain and ImageMagick (TODAY=DIR adds an earlier build tree;
 # see bench/end_to_end.sh), stripehost stream in a pipe against cat and
-# ffmpeg, and render on other formats against OpenImageIO's own read and
-# write and oiiotool (bench/formats.sh). Figures land in build/bench-results/:
+# ffmpeg, render on other formats against OpenImageIO's own read and write
+# and oiiotool (bench/formats.sh), the preview's latency (its test), and with
+# FRAME_HOSTS_TODAY=DIR [FRAME_HOSTS_BUILD=DIR] the frame hosts against an
+# earlier build (bench/frame_hosts.sh). Figures land in build/bench-results/:
 # the machine (CPU, the cores this run may use, load at start and end, date,
 # commit) in machine.txt and atop every log, each part's output in PART.log,
 # and the figures the docs quote in figures.md (bench/figures.sh).
@@ -97,6 +99,16 @@ if [ "$end_to_end" = 1 ]; then
   echo
   echo "== formats: stripehost render on TIFF, EXR and Targa against OpenImageIO and oiiotool"
   part formats bash bench/formats.sh "$out/formats"
+  echo
+  echo "== preview: from the last keystroke to the picture drawn, in headless Chromium"
+  part preview bash tests/preview/run.sh --stripehost build/stripehost --work build/tests/preview
+fi
+# The frame hosts against the build before they shared one core: only with
+# both trees named (bench/frame_hosts.sh).
+if [ -n "${FRAME_HOSTS_TODAY:-}" ]; then
+  echo
+  echo "== frame hosts: ${FRAME_HOSTS_BUILD:-build} against $FRAME_HOSTS_TODAY"
+  part frame-hosts env BUILD="${FRAME_HOSTS_BUILD:-build}" TODAY="$FRAME_HOSTS_TODAY" bash bench/frame_hosts.sh "$out/frame-hosts"
 fi
 
 echo
