@@ -49,6 +49,43 @@ tsv_as_table() {  # a results.tsv as a Markdown table
   echo
   echo "Every ratio is the median of paired rounds, with the lowest and the highest round in brackets."
 
+  # The table of README.md's Performance section, from the parts below.
+  echo
+  echo "## README"
+  echo
+  echo "| figure | measured |"
+  echo "|---|---|"
+  if [ -f "$dir/renderer.log" ] && [ -f "$dir/renderer.tsv" ]; then
+    awk -F'\t' '$1 == "3840x2160" && $13 == 1 {
+      printf "| the module'"'"'s `process` / the cheapest filter through the same two host calls, defaults, 3840 x 2160 | %.2f (%.2f - %.2f) |\n",
+        $6, $7, $8 }' "$dir/renderer.tsv"
+    awk -F'\t' 'NR > 1 { if (n == 0 || $6 < lo) lo = $6; if (n == 0 || $6 > hi) hi = $6; n++ }
+      END { printf "| the same, every setting at both frame sizes | medians %.2f to %.2f |\n", lo, hi }' "$dir/renderer.tsv"
+  fi
+  if [ -f "$dir/end-to-end.log" ] && [ -f "$e2e" ]; then
+    readme_row() {  # label, figure ending; medians and rounds over the three 4K frames
+      local range
+      range=$(medians_range "$e2e" ": $2")
+      [ "$range" = - ] || echo "| $1 | medians $range over three frames (rounds $(rounds_range "$e2e" ": $2")) |"
+    }
+    readme_row "\`render\`, 3840 x 2160 PNG, defaults / reading and writing the file with no filter" \
+      "stripehost defaults / codec floor (no filter)"
+    readme_row "\`render\` / the build before its PNG codec moved to ISA-L" "new / today's build, defaults"
+    readme_row "ffmpeg \`geq\` / \`render\`, the same rule" "ffmpeg geq / stripehost"
+    readme_row "a vips chain / \`render\`" "vips chain / stripehost"
+    readme_row "ImageMagick \`-fx\` / \`render\`" "ImageMagick -fx / stripehost"
+  fi
+  if [ -f "$dir/formats.log" ] && [ -f "$formats" ]; then
+    awk -F'\t' '$1 ~ /^(tif|exr|tga): render \/ OpenImageIO/ {
+        v = $2 + 0; if (n == 0 || v < lo) lo = v; if (n == 0 || v > hi) hi = v
+        if (n == 0 || $3 + 0 < rlo) rlo = $3 + 0; if (n == 0 || $4 + 0 > rhi) rhi = $4 + 0; n++ }
+      END { if (n) printf "| `render`, 3840 x 2160 TIFF, half-float EXR and Targa / OpenImageIO'"'"'s read and write with no filter | medians %.2f to %.2f (rounds %.2f to %.2f) |\n", lo, hi, rlo, rhi }' "$formats"
+  fi
+  if [ -f "$dir/preview.log" ]; then
+    sed -n 's/^latency, \([0-9]*\) x \([0-9]*\), last keystroke to picture drawn (\([0-9]*\) changes): median \([0-9.]*\) ms, max \([0-9.]*\) ms.*/| preview, last keystroke to picture drawn, \1 x \2 | median \4 ms of \3 changes, at most \5 ms |/p' \
+      "$dir/preview.log"
+  fi
+
   if [ -f "$dir/renderer.log" ] && [ -f "$dir/renderer.tsv" ]; then
     renderer=$dir/renderer.tsv
     echo
