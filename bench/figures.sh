@@ -5,7 +5,7 @@
 #   bash bench/figures.sh [RESULTS_DIR]     default build/bench-results; writes RESULTS_DIR/figures.md
 # Reads RESULTS_DIR/machine.txt, renderer.tsv, end-to-end/results.tsv,
 # stream.log, formats/results.tsv, preview.log and frame-hosts/results.tsv,
-# each only beside its PART.log, which bench/run.sh clears at its start:
+# each only beside its NAME.log, which bench/run.sh clears at its start:
 # figures of an earlier run are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,7 +49,7 @@ tsv_as_table() {  # a results.tsv as a Markdown table
   echo
   echo "Every ratio is the median of paired rounds, with the lowest and the highest round in brackets."
 
-  # The table of README.md's Performance section, from the parts below.
+  # The table of README.md's Performance section, from the sections below.
   echo
   echo "## README"
   echo

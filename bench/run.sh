@@ -8,7 +8,7 @@
 # FRAME_HOSTS_TODAY=DIR [FRAME_HOSTS_BUILD=DIR] the frame hosts against an
 # earlier build (bench/frame_hosts.sh). Figures land in build/bench-results/:
 # the machine (CPU, the cores this run may use, load at start and end, date,
-# commit) in machine.txt and atop every log, each part's output in PART.log,
+# commit) in machine.txt and atop every log, each benchmark's output in NAME.log,
 # and the figures the docs quote in figures.md (bench/figures.sh).
 #   [taskset -c CORES] bash bench/run.sh [--record] [--renderer-only | --end-to-end-only] [renderer_bench flags]
 # --record copies the plot to docs/bench-ns-per-pixel.png. Under taskset every
@@ -56,7 +56,9 @@ rm -f "$out"/*.log "$out/figures.md"
 started=$(date +%s)
 # What every figure depends on, printed first and kept beside the figures.
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
-[ -z "$(git status --porcelain --untracked-files=no 2>/dev/null)" ] || commit="$commit with uncommitted changes"
+# The plot is left out: an earlier --record run rewrites it.
+[ -z "$(git status --porcelain --untracked-files=no -- . ':!docs/bench-ns-per-pixel.png' 2>/dev/null)" ] ||
+  commit="$commit with uncommitted changes"
 {
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "commit: $commit"
@@ -64,8 +66,8 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
   echo "cores this run may use: $(nproc) ($(sed -n 's/^Cpus_allowed_list:\s*//p' /proc/self/status))"
   echo "load at start: $(uptime)"
 } | tee "$out/machine.txt"
-# part NAME COMMAND...: its output on the terminal and in NAME.log.
-part() {
+# logged NAME COMMAND...: its output on the terminal and in NAME.log.
+logged() {
   local name=$1
   shift
   { cat "$out/machine.txt"; echo; } >"$out/$name.log"
@@ -73,7 +75,7 @@ part() {
 }
 if [ "$renderer" = 1 ]; then
   echo "== renderer: the module's process through the in-memory host"
-  part renderer ./build/renderer_bench --table="$out/renderer.tsv" "${flags[@]}"
+  logged renderer ./build/renderer_bench --table="$out/renderer.tsv" "${flags[@]}"
   if command -v gnuplot >/dev/null 2>&1; then
     awk -F'\t' '$1 == "1920x1080"' "$out/renderer.tsv" >"$out/renderer-1920x1080.tsv"
     awk -F'\t' '$1 == "3840x2160"' "$out/renderer.tsv" >"$out/renderer-3840x2160.tsv"
@@ -92,23 +94,23 @@ fi
 if [ "$end_to_end" = 1 ]; then
   echo
   echo "== end to end: stripehost render on PNG files"
-  part end-to-end bash bench/end_to_end.sh "$out/end-to-end"
+  logged end-to-end bash bench/end_to_end.sh "$out/end-to-end"
   echo
   echo "== stream: stripehost stream on raw frames through a pipe"
-  part stream bash bench/stream.sh "$out/stream"
+  logged stream bash bench/stream.sh "$out/stream"
   echo
   echo "== formats: stripehost render on TIFF, EXR and Targa against OpenImageIO and oiiotool"
-  part formats bash bench/formats.sh "$out/formats"
+  logged formats bash bench/formats.sh "$out/formats"
   echo
   echo "== preview: from the last keystroke to the picture drawn, in headless Chromium"
-  part preview bash tests/preview/run.sh --stripehost build/stripehost --work build/tests/preview
+  logged preview bash tests/preview/run.sh --stripehost build/stripehost --work build/tests/preview
 fi
 # The frame hosts against the build before they shared one core: only with
 # both trees named (bench/frame_hosts.sh).
 if [ -n "${FRAME_HOSTS_TODAY:-}" ]; then
   echo
   echo "== frame hosts: ${FRAME_HOSTS_BUILD:-build} against $FRAME_HOSTS_TODAY"
-  part frame-hosts env BUILD="${FRAME_HOSTS_BUILD:-build}" TODAY="$FRAME_HOSTS_TODAY" bash bench/frame_hosts.sh "$out/frame-hosts"
+  logged frame-hosts env BUILD="${FRAME_HOSTS_BUILD:-build}" TODAY="$FRAME_HOSTS_TODAY" bash bench/frame_hosts.sh "$out/frame-hosts"
 fi
 
 echo
