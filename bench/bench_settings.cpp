@@ -10,6 +10,21 @@ const char* const kSoftenNames[] = {"none", "above", "below", "both"};
 
 }  // namespace
 
+std::vector<Settings> measuredSettings() {
+  std::vector<Settings> all;
+  const Settings defaults;
+  for (int32_t mode : {3, 0, 1, 2})
+    for (int32_t thickness : {1, defaults.stepSize - 1})
+      for (double boost : {0.0, 0.2}) {
+        Settings settings;
+        settings.softenMode = mode;
+        settings.thickness = thickness;
+        settings.boostFactor = boost;
+        all.push_back(settings);
+      }
+  return all;
+}
+
 std::string caseLabel(const Settings& settings) {
   const bool named = settings.softenMode >= 0 && settings.softenMode <= 3;
   char label[64];

@@ -3,9 +3,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <hostkit/filter_api.h>
 #include <tests/support/settings_mirror.h>
+
+// Every soften mode, a band of one row and of stepSize - 1 rows, no boost
+// and a boost of 20 %; the rest at the defaults. The defaults come first.
+std::vector<Settings> measuredSettings();
 
 // "both/t1/b0.2": soften mode, thickness and boost, the values a case varies.
 std::string caseLabel(const Settings& settings);

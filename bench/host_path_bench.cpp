@@ -1,8 +1,14 @@
 // The host's share of render's filter stage: the module's process through
-// the host render uses (checked bounds, the rows noted, the output planes
-// made) against the same process through the benchmark's in-memory host,
-// in paired rounds. Prints the median ratio and its spread.
-//   host_path_bench [--module=FILE] [--rounds=N]
+// the host render uses (checked bounds, the rows noted) against the same
+// process through the benchmark's in-memory host, in paired rounds, at
+// every measured setting. Prints the median ratio and its spread.
+//   "frame after frame": render's worker, its frame host kept from frame to
+//   frame as render keeps it, so the output planes are the last frame's;
+//   "first frame": a frame host made for the frame, its output planes new,
+//   as for a worker's first frame, or demo's and preview's one frame.
+// The in-memory host stores into planes it already touched.
+//   host_path_bench [--module=FILE] [--rounds=N] [--size=WxH]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,16 +24,28 @@
 #include "paired_rounds.h"
 #include "scene_frame.h"
 
+namespace {
+
+void printRatio(const char* what, const RatioSpread& spread) {
+  std::printf("  %-18s median %.3f (rounds %.3f to %.3f; %.1f ms against %.1f ms)", what, spread.median, spread.low,
+              spread.high, 1000 * spread.medianSecondsA, 1000 * spread.medianSecondsB);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string modulePath = STRIPEWASH_MODULE_PATH;
   int rounds = 21;
+  int width = 3840, height = 2160;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--module=", 9) == 0) {
       modulePath = argv[i] + 9;
     } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
       rounds = std::max(1, std::atoi(argv[i] + 9));
+    } else if (std::strncmp(argv[i], "--size=", 7) == 0 && std::sscanf(argv[i] + 7, "%dx%d", &width, &height) == 2 &&
+               width > 0 && height > 0) {
     } else {
-      std::fprintf(stderr, "usage: host_path_bench [--module=FILE] [--rounds=N]\n");
+      std::fprintf(stderr, "usage: host_path_bench [--module=FILE] [--rounds=N] [--size=WxH]\n");
       return 2;
     }
   }
@@ -38,35 +56,48 @@ int main(int argc, char** argv) {
     return 1;
   }
   const FilterApi& api = module->api();
-  const PlanarImage input = renderedScene(3840, 2160);
+  const PlanarImage input = renderedScene(width, height);
   PlanarImage benchOutput(input.width, input.height);
-  std::printf("3840 x 2160 scene, %d paired rounds: render's filter stage / the module through the benchmark's host\n",
-              rounds);
-  Settings noSoftening;
-  noSoftening.softenMode = 0;
-  for (const Settings& settings : {Settings(), noSoftening}) {
+  std::printf("%d x %d scene, %d paired rounds: render's filter stage / the module through the benchmark's host\n",
+              width, height, rounds);
+  double worstKept = 0;
+  std::string worstKeptCase;
+  for (const Settings& settings : measuredSettings()) {
     ScopedInstance instance(api);
     if (instance.get() == nullptr || !configure(api, instance.get(), settings)) {
-      std::fprintf(stderr, "host_path_bench: the module does not take the settings \"%s\"\n", recordText(settings).c_str());
+      std::fprintf(stderr, "host_path_bench: the module does not take the settings \"%s\"\n",
+                   recordText(settings).c_str());
       return 1;
     }
     bool failed = false;
-    const RatioSpread spread = pairedRatio(
+    const auto benchHost = [&] {
+      const PixelAccess access = memoryFrameAccess(input, benchOutput);
+      api.process(instance.get(), access);
+    };
+    LeanFrameHost workerHost;
+    const RatioSpread kept = pairedRatio(
+        rounds, [&] { failed = failed || !filterFrame(workerHost, api, instance.get(), input, error); }, benchHost);
+    const RatioSpread first = pairedRatio(
         rounds,
         [&] {
           PlanarImage output;
           failed = failed || !filterFrame(api, instance.get(), input, output, error);
         },
-        [&] {
-          const PixelAccess access = memoryFrameAccess(input, benchOutput);
-          api.process(instance.get(), access);
-        });
+        benchHost);
     if (failed) {
       std::fprintf(stderr, "host_path_bench: %s\n", error.c_str());
       return 1;
     }
-    std::printf("  %-10s median %.2f (rounds %.2f to %.2f; %.1f ms against %.1f ms)\n", caseLabel(settings).c_str(),
-                spread.median, spread.low, spread.high, 1000 * spread.medianSecondsA, 1000 * spread.medianSecondsB);
+    std::printf("%s\n", caseLabel(settings).c_str());
+    printRatio("frame after frame", kept);
+    std::printf("\n");
+    printRatio("first frame", first);
+    std::printf("\n");
+    if (kept.median > worstKept) {
+      worstKept = kept.median;
+      worstKeptCase = caseLabel(settings);
+    }
   }
+  std::printf("worst median, frame after frame: %.3f (%s)\n", worstKept, worstKeptCase.c_str());
   return 0;
 }

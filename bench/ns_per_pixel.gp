@@ -9,7 +9,7 @@ set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.85 border -1
 set boxwidth 0.9
-set ylabel "ns per pixel (fastest repetition)"
+set ylabel "ns per pixel (median repetition)"
 set yrange [0:*]
 set offsets 0, 0, 1.5, 0
 set grid ytics

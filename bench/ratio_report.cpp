@@ -13,7 +13,6 @@ double nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
   return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
 }
 
-
 const char* verdict(bool measured, bool met) { return !measured ? "" : met ? "ok" : "MISSED"; }
 
 }  // namespace
@@ -85,7 +84,8 @@ void RatioReport::Finalize() {
   ConsoleReporter::Finalize();
   std::FILE* out = stdout;
   std::fflush(out);
-  std::fprintf(out, "\nns per pixel (median repetition, CPU time) and the median of each round's ratio, with its spread\n");
+  std::fprintf(out,
+               "\nns per pixel (median repetition, CPU time) and the median of each round's ratio, with its spread\n");
   // literal/floor bounds literal/module from above: no module is faster
   // than the floor.
   std::fprintf(out, "%-10s %-14s %8s %8s %8s  %-30s %-24s %s\n", "frame", "settings", "floor", "module", "literal",
@@ -129,11 +129,19 @@ void RatioReport::Finalize() {
 bool RatioReport::writeTable(const std::string& path) const {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) return false;
-  std::fprintf(file, "frame\tsettings\tfloor_ns\tmodule_ns\tliteral_ns\n");
+  // The paired ratios too, so that a summary of the run reads them from here.
+  std::fprintf(file,
+               "frame\tsettings\tfloor_ns\tmodule_ns\tliteral_ns\tmodule_floor\tmodule_floor_low\tmodule_floor_high"
+               "\tliteral_module\tliteral_module_low\tliteral_module_high\tliteral_floor\tdefaults\n");
   for (size_t i = 0; i < rows_.size(); ++i) {
     const auto& ns = figures_[i].nsPerPixel;
-    std::fprintf(file, "%s\t%s\t%.4f\t%.4f\t%.4f\n", rows_[i].frame.c_str(), rows_[i].settings.c_str(), medianOf(ns[0]),
-                 medianOf(ns[1]), medianOf(ns[2]));
+    const Spread overFloor = pairedRatio(ns[1], ns[0]);
+    const Spread overModule = pairedRatio(ns[2], ns[1]);
+    const Spread ceiling = pairedRatio(ns[2], ns[0]);
+    std::fprintf(file, "%s\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%d\n",
+                 rows_[i].frame.c_str(), rows_[i].settings.c_str(), medianOf(ns[0]), medianOf(ns[1]), medianOf(ns[2]),
+                 overFloor.median, overFloor.low, overFloor.high, overModule.median, overModule.low, overModule.high,
+                 ceiling.median, rows_[i].isDefault ? 1 : 0);
   }
   return std::fclose(file) == 0;
 }

@@ -32,7 +32,8 @@ class RatioReport : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 
-  // Writes the table as tab-separated values; false when the file fails.
+  // Writes the table as tab-separated values, ns per pixel and the paired
+  // ratios of each case; false when the file fails.
   bool writeTable(const std::string& path) const;
 
  private:

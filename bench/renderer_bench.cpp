@@ -33,23 +33,6 @@ struct Frame {
   PlanarImage output;
 };
 
-// Every soften mode, a band of one row and of stepSize - 1 rows, no boost
-// and a boost of 20 %; the rest at the defaults.
-std::vector<Settings> measuredSettings() {
-  std::vector<Settings> all;
-  const Settings defaults;
-  for (int32_t mode : {3, 0, 1, 2})
-    for (int32_t thickness : {1, defaults.stepSize - 1})
-      for (double boost : {0.0, 0.2}) {
-        Settings settings;
-        settings.softenMode = mode;
-        settings.thickness = thickness;
-        settings.boostFactor = boost;
-        all.push_back(settings);
-      }
-  return all;
-}
-
 bool isDefault(const Settings& s) {
   const Settings d;
   return s.stepSize == d.stepSize && s.softenMode == d.softenMode && s.thickness == d.thickness &&

@@ -26,17 +26,16 @@ template <class Layout, class Checks>
 class FrameHostCore : public Checks {
  public:
   template <class... LayoutArguments>
-  explicit FrameHostCore(LayoutArguments&&... arguments)
-      : layout_(std::forward<LayoutArguments>(arguments)...),
-        columns_(static_cast<uint32_t>(std::max(layout_.width(), 0))),
-        rows_(static_cast<uint32_t>(std::max(layout_.height(), 0))),
-        rowStored_(rows_),
-        blankLine_(columns_) {}
+  explicit FrameHostCore(LayoutArguments&&... arguments) : layout_(std::forward<LayoutArguments>(arguments)...) {}
 
   // Runs process over the frame on this thread and judges how it kept to
-  // the frame. Lines handed out stay valid until the next run.
+  // the frame. Lines handed out stay valid until the next run. The layout
+  // may hold another frame than at the last run.
   void run(ProcessOperation process, FilterInstance instance) {
-    std::fill(rowStored_.begin(), rowStored_.end(), uint8_t{0});
+    columns_ = static_cast<uint32_t>(std::max(layout_.width(), 0));
+    rows_ = static_cast<uint32_t>(std::max(layout_.height(), 0));
+    rowStored_.assign(rows_, 0);
+    if (blankLine_.size() < columns_) blankLine_.assign(columns_, 0);
     verdict_ = FrameVerdict{};
     verdict_.width = layout_.width();
     verdict_.height = layout_.height();
@@ -47,7 +46,7 @@ class FrameHostCore : public Checks {
     access.fetchLine = &FrameHostCore::fetchLine;
     access.storePixel = &FrameHostCore::storePixel;
     {
-      const ThreadCurrent<FrameHostCore> current(current_, this);
+      const ThreadCurrent<Current> current(current_, Current{this, 0, 0, layout_.stores()});
       process(instance, &access);
     }
     noteUnwrittenRows();
@@ -64,10 +63,20 @@ class FrameHostCore : public Checks {
  private:
   // fetchLine and storePixel carry no context: the frame being processed is
   // the one this thread is running, so frames on other threads stay apart.
-  static inline thread_local FrameHostCore* current_ = nullptr;
+  // A module stores row by row, and storePixel is most of a host's time: a
+  // store in the row of the store before finds all it needs here, beside
+  // the frame, and checks only its column. The row was checked, and noted,
+  // at the first store in it.
+  struct Current {
+    FrameHostCore* frame = nullptr;
+    uint32_t rowColumns = 0;  // the frame's columns once a row is entered, 0 until then
+    int32_t row = 0;          // the row entered
+    typename Layout::Stores stores{};
+  };
+  static inline thread_local Current current_{};
 
   static const uint8_t* fetchLine(int32_t channel, int32_t y) noexcept {
-    FrameHostCore* const frame = current_;
+    FrameHostCore* const frame = current_.frame;
     if (frame == nullptr) return nullptr;  // called with no frame under way: nothing to serve
     frame->Checks::fetched(channel, y);
     const uint32_t plane = static_cast<uint32_t>(channel) - static_cast<uint32_t>(ChannelRed);
@@ -77,15 +86,33 @@ class FrameHostCore : public Checks {
   }
 
   static void storePixel(int32_t x, int32_t y, const uint8_t* rgb) noexcept {
-    FrameHostCore* const frame = current_;
-    if (frame == nullptr) return;
+    const Current& current = current_;
+    if (static_cast<uint32_t>(x) < current.rowColumns && y == current.row) {
+      current.frame->Checks::stored(x, y, rgb);
+      current.stores.store(static_cast<uint32_t>(x), static_cast<uint32_t>(y), rgb);
+      return;
+    }
+    storeInAnotherRow(x, y, rgb);
+  }
+
+  // Out of line, so the store in the same row stays short.
+  [[gnu::noinline]] static void storeInAnotherRow(int32_t x, int32_t y, const uint8_t* rgb) noexcept {
+    Current& current = current_;
+    FrameHostCore* const frame = current.frame;
+    if (frame == nullptr) return;  // called with no frame under way
     frame->Checks::stored(x, y, rgb);
     if (static_cast<uint32_t>(x) >= frame->columns_ || static_cast<uint32_t>(y) >= frame->rows_) {
       frame->outside({OutsideCall::Store, x, y});
       return;
     }
-    frame->rowStored_[static_cast<uint32_t>(y)] = 1;
-    frame->layout_.store(static_cast<uint32_t>(x), static_cast<uint32_t>(y), rgb);
+    const auto row = static_cast<uint32_t>(y);
+    if (frame->rowStored_[row] == 0) {
+      frame->rowStored_[row] = 1;
+      frame->layout_.beginRow(row);
+    }
+    current.row = y;
+    current.rowColumns = frame->columns_;
+    current.stores.store(static_cast<uint32_t>(x), row, rgb);
   }
 
   // The call is kept if it is the first; a fetch gets a line of zeros.
@@ -105,8 +132,8 @@ class FrameHostCore : public Checks {
   }
 
   Layout layout_;
-  uint32_t columns_;
-  uint32_t rows_;
+  uint32_t columns_ = 0;
+  uint32_t rows_ = 0;
   std::vector<uint8_t> rowStored_;
   std::vector<uint8_t> blankLine_;
   FrameVerdict verdict_;

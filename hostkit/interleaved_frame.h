@@ -31,13 +31,25 @@ class InterleavedFrame {
   const uint8_t* line(uint32_t plane, uint32_t y) const {
     return planes_.get() + plane * pixels_ + static_cast<size_t>(width_) * y;
   }
-  // (x, y) inside the frame.
-  void store(uint32_t x, uint32_t y, const uint8_t* rgb) {
-    uint8_t* const pixel = frame_ + (static_cast<size_t>(width_) * y + x) * channels_;
-    pixel[0] = rgb[0];
-    pixel[1] = rgb[1];
-    pixel[2] = rgb[2];
-  }
+  // The first store in row y: the frame's own pixels are there already.
+  void beginRow(uint32_t) {}
+  // What storing a pixel reads, copied where the host's storePixel finds
+  // it at once.
+  struct Stores {
+    uint8_t* frame = nullptr;
+    size_t width = 0;
+    size_t channels = 0;
+
+    // (x, y) inside the frame.
+    void store(uint32_t x, uint32_t y, const uint8_t* rgb) const {
+      const uint8_t red = rgb[0], green = rgb[1], blue = rgb[2];  // all read before any byte is written
+      uint8_t* const pixel = frame + (width * y + x) * channels;
+      pixel[0] = red;
+      pixel[1] = green;
+      pixel[2] = blue;
+    }
+  };
+  Stores stores() const { return {frame_, static_cast<size_t>(width_), channels_}; }
 
  private:
   int32_t width_;

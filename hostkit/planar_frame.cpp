@@ -34,21 +34,31 @@ PlanarFrame::PlanarFrame(const PlanarImage& input, int32_t declaredWidth, int32_
   image_.width = input.width;
   image_.height = input.height;
   const size_t pixels = stride_ * static_cast<size_t>(std::max(input.height, 0));
+  for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels);
+  pointAt(input);
+}
+
+void PlanarFrame::attach(const PlanarImage& input, RowGate* arriving) {
+  width_ = input.width;
+  height_ = input.height;
+  arriving_ = arriving;
+  stride_ = static_cast<size_t>(std::max(input.width, 0));
+  const size_t pixels = stride_ * static_cast<size_t>(std::max(input.height, 0));
+  earlierFrame_ = holdsOutputFor(input.width, input.height);
+  if (!earlierFrame_) {
+    image_ = PlanarImage();
+    image_.width = input.width;
+    image_.height = input.height;
+    for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels);
+  }
+  image_.alpha = std::vector<uint8_t>();
+  pointAt(input);
+}
+
+void PlanarFrame::pointAt(const PlanarImage& input) {
   for (int c = 0; c < 3; ++c) {
-    makePlane(image_.channel(c), pixels);
     // A plane still arriving holds no pixels yet, but its room is there.
     input_[c] = input.channel(c).data() != nullptr ? input.channel(c).data() : kNoPixels;
     output_[c] = image_.channel(c).data();
-  }
-}
-
-PlanarFrame::PlanarFrame(const PlanarImage& input, uint8_t* const into[3], RowGate* arriving)
-    : width_(input.width),
-      height_(input.height),
-      arriving_(arriving),
-      stride_(static_cast<size_t>(std::max(input.width, 0))) {
-  for (int c = 0; c < 3; ++c) {
-    input_[c] = input.channel(c).data() != nullptr ? input.channel(c).data() : kNoPixels;
-    output_[c] = into[c];
   }
 }

@@ -19,10 +19,16 @@ if(NOT WIN32)
   target_link_libraries(two_pass_module PRIVATE stripewash_abi)
   set_target_properties(two_pass_module PROPERTIES PREFIX "" SUFFIX ".p")
 
+  # A module that leaves black pixels unstored, which the host cannot tell
+  # from a right one: a frame must come out the same after any other.
+  stripewash_broken_module(stores_no_black)
+
   add_test(NAME stripehost
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/stripehost_test.py
       --stripehost $<TARGET_FILE:stripehost> --odd-modules ${odd_modules}
-      --two-pass-module $<TARGET_FILE:two_pass_module>)
+      --two-pass-module $<TARGET_FILE:two_pass_module>
+      --broken-modules $<TARGET_FILE:broken_reads_past_last_row> $<TARGET_FILE:broken_leaves_last_row>
+        $<TARGET_FILE:broken_stores_no_black>)
   # A sanitized build's memory holds the sanitizer's own as well.
   if(STRIPEWASH_SANITIZE)
     set_tests_properties(stripehost PROPERTIES ENVIRONMENT STRIPEHOST_SANITIZED=1)

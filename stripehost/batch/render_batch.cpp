@@ -9,7 +9,6 @@
 #include <system_error>
 #include <thread>
 
-#include <hostkit/frame_filter.h>
 #include "encode_as_stored.h"
 #include "memory_budget.h"
 #include <stripehost/image/frame_file.h>
@@ -89,18 +88,20 @@ struct AbandonOnExit {
   ~AbandonOnExit() { encoder.abandon(); }
 };
 
-// input's rows through the module into the worker's own output planes, each
-// piece of rows compressed as soon as the module has moved past it; alpha
-// passes through from the input's plane.
-bool filterEncoding(const FilterApi& api, FilterInstance instance, const PlanarImage& input, bool alpha,
-                    RowGate& arriving, WorkerMemory& memory, const ImageDataOptions& options, std::string& error) {
-  uint8_t* planes[3];
-  memory.outputPlanes(input.width, input.height, planes);
-  ImageDataEncoder& encoder = memory.encoder();
-  encoder.begin({input.width, input.height, planes[0], planes[1], planes[2], alpha ? input.alpha.data() : nullptr},
-                options, &arriving);
-  EncodingFrameHost host(input, planes, &arriving);
-  host.encodeInto(&encoder);
+// input's rows through the module into the worker's own output planes, kept
+// from frame to frame. For a PNG output each piece of rows is compressed as
+// soon as the module has moved past it, its alpha read from the input's plane.
+bool filterKept(const FilterApi& api, FilterInstance instance, const PlanarImage& input, RowGate& arriving,
+                WorkerMemory& memory, ImageDataEncoder* encoder, bool alpha, const ImageDataOptions& options,
+                std::string& error) {
+  EncodingFrameHost& host = memory.host();
+  host.layout().attach(input, &arriving);
+  const PlanarImage& output = host.layout().output();
+  if (encoder != nullptr)
+    encoder->begin({input.width, input.height, output.red.data(), output.green.data(), output.blue.data(),
+                    alpha ? input.alpha.data() : nullptr},
+                   options, &arriving);
+  host.encodeInto(encoder);
   host.run(api, instance);
   if (input.height > 0) arriving.waitFor(input.height - 1);
   if (host.verdict().kept()) return true;
@@ -124,6 +125,10 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     return;
   }
   times.decode += secondsSince(start);
+  // The worker's output planes are this frame's only if it is of their size;
+  // others are given back before the frame's memory is counted.
+  if (!memory.host().layout().holdsOutputFor(reader.width(), reader.height()))
+    memory.host().layout().attach(PlanarImage());
   // What the reader holds beyond the planes, and as much again for the
   // writer's rows and extra channels.
   const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes();
@@ -167,12 +172,10 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   const FrameWriteOptions writing{{batch.options.compressionLevel, batch.options.encodeThreads},
                                   batch.options.quality,
                                   batch.options.floatTransfer};
-  PlanarImage filtered;
   const Clock::time_point filterStart = Clock::now();
-  const bool processed = toPng
-                             ? filterEncoding(api, instance, decoded.image, reader.hasAlpha(), arriving, memory,
-                                              {writing.png.compressionLevel, std::max(1u, writing.png.threads)}, error)
-                             : filterFrame(api, instance, decoded.image, filtered, error, &arriving);
+  const bool processed =
+      filterKept(api, instance, decoded.image, arriving, memory, toPng ? &memory.encoder() : nullptr, reader.hasAlpha(),
+                 {writing.png.compressionLevel, std::max(1u, writing.png.threads)}, error);
   times.process += secondsSince(filterStart);  // with the waits for rows still being decoded
   if (decoder.joinable()) decoder.join();
   times.decode += decodeSeconds;
@@ -186,8 +189,12 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
     batch.fail(job, error);
     return;
   }
-  // The input's memory back before encoding, unless the encoding reads its alpha.
-  if (!toPng) decoded.image = PlanarImage();
+  PlanarImage& filtered = memory.host().layout().output();
+  // PNG's encoding reads the input's alpha where it is.
+  if (!toPng) {
+    filtered.alpha = std::move(decoded.image.alpha);  // the filter never sees alpha: it passes through
+    decoded.image = PlanarImage();                    // the input's memory back before encoding
+  }
 
   start = Clock::now();
   std::string lost;

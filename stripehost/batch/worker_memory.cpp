@@ -38,8 +38,7 @@ void WorkerMemory::frameDone() {
 
 void WorkerMemory::release(bool toTheSystem) noexcept {
   encoder_.release();
-  planes_.reset();
-  planeBytes_ = 0;
+  host_.layout().attach(PlanarImage());
 #ifdef __GLIBC__
   if (toTheSystem) malloc_trim(0);
 #else
@@ -47,15 +46,4 @@ void WorkerMemory::release(bool toTheSystem) noexcept {
 #endif
   if (share_ > 0) budget_.release(share_);
   share_ = 0;
-}
-
-void WorkerMemory::outputPlanes(int32_t width, int32_t height, uint8_t* planes[3]) {
-  const size_t plane = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (planeBytes_ < 3 * plane) {
-    planes_.reset();
-    planeBytes_ = 0;
-    planes_ = makeFrameBuffer(3 * plane);
-    planeBytes_ = 3 * plane;
-  }
-  for (int c = 0; c < 3; ++c) planes[c] = planes_.get() + c * plane;
 }

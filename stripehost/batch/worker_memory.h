@@ -1,17 +1,18 @@
 // What one worker of a batch keeps from frame to frame: its share of the
-// memory budget, the output planes and the encoder's pieces, and what the
-// allocator keeps of the planes the reader frees (keepFreedFrames). A frame
-// of the same size or smaller writes into pages already there instead of
-// faulting in fresh ones. The share covers what is kept; a worker lets it
+// memory budget, its frame host with the output planes (for frames of their
+// size), the encoder's pieces (for frames of the same size or smaller), and
+// what the allocator keeps of the planes the reader frees (keepFreedFrames):
+// the next frame writes into pages already there instead of faulting in
+// fresh ones. The share covers what is kept; a worker lets it
 // all go before it waits for room, so no two workers wait on each other,
 // and after a frame when another worker waits.
 #pragma once
 
-#include <hostkit/frame_buffer.h>
 #include <stripehost/image/png_image_data.h>
 
 #include <cstdint>
 
+#include "encode_as_stored.h"
 #include "memory_budget.h"
 
 // Frees of frame-sized blocks kept by the allocator for the next frame's,
@@ -33,15 +34,13 @@ class WorkerMemory {
   // Frees what is kept; with the allocator's too when another frame needs the room.
   void release(bool toTheSystem = false) noexcept;
 
-  // Three planes of width x height, their bytes left as the last frame
-  // left them.
-  void outputPlanes(int32_t width, int32_t height, uint8_t* planes[3]);
+  // The worker's frame host, whose output planes it keeps (planar_frame.h).
+  EncodingFrameHost& host() { return host_; }
   ImageDataEncoder& encoder() { return encoder_; }
 
  private:
   MemoryBudget& budget_;
   uint64_t share_ = 0;
-  FrameBuffer planes_;
-  size_t planeBytes_ = 0;  // of all three
+  EncodingFrameHost host_;
   ImageDataEncoder encoder_;
 };

@@ -30,6 +30,9 @@
 #ifndef ROWS_LEFT_UNWRITTEN
 #define ROWS_LEFT_UNWRITTEN 0
 #endif
+#ifndef SKIPS_BLACK
+#define SKIPS_BLACK 0
+#endif
 #ifndef REFUSES_THIN_BANDS
 #define REFUSES_THIN_BANDS 1
 #endif
@@ -152,6 +155,7 @@ static void storeRow(const Access* a, int32_t y, double factor, double boost) {
     const int v[3] = {(int)(r[x] * factor), (int)(g[x] * factor), (int)(b[x] * factor)};
     const uint8_t rgb[3] = {clamp(v[0] + (int)(v[0] * boost)), clamp(v[1] + (int)(v[1] * boost)),
                             clamp(v[2] + (int)(v[2] * boost))};
+    if (SKIPS_BLACK && rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) continue;
     for (int store = 0; store < STORES_PER_PIXEL; ++store) a->storePixel(x, ROW_INDEX(y), rgb);
   }
 }

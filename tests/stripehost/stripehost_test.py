@@ -24,6 +24,7 @@ STRIPEHOST = None
 MODULE = None  # the module file beside stripehost, which it loads by default
 ODD_MODULES = []
 TWO_PASS_MODULE = None
+BROKEN_MODULES = {}  # by name: modules that misbehave in process
 
 TEN_ROWS = [100, 110, 120, 130, 140, 150, 160, 170, 180, 190]
 TEN_ROWS_DEFAULTS = [75, 115, 120, 115, 105, 152, 160, 152, 135, 190]
@@ -358,10 +359,11 @@ class KeptFrameMemory(Folder):
     ones: no frame may show anything of the one before it, nor of a row the
     module stored again."""
 
-    # name, width, height, channels: larger, smaller and larger again, alpha
-    # and none mixed; the large ones compressed in several pieces.
-    FRAMES = [("a.png", 1400, 1000, 3), ("b.png", 300, 200, 4), ("c.png", 1600, 1000, 4), ("d.png", 1000, 700, 3),
-              ("e.png", 64, 48, 3), ("f.png", 1200, 900, 4)]
+    # name, width, height, channels: the same size again with alpha and
+    # without, smaller, larger, smaller again; the large ones compressed in
+    # several pieces.
+    FRAMES = [("a.png", 1400, 1000, 3), ("b.png", 1400, 1000, 4), ("c.png", 300, 200, 4), ("d.png", 1600, 1000, 4),
+              ("e.png", 1600, 1000, 3), ("f.png", 64, 48, 3), ("g.png", 1200, 900, 4)]
 
     def noise_frames(self):
         rng = random.Random(5)
@@ -525,6 +527,55 @@ class RenderRefusals(Folder):
                 self.assertEqual(result.returncode, 100)
                 self.assertIn(f"{self.path(name)}: {message}", result.stderr)
                 self.assertFalse(os.path.exists(self.path("out.png")))
+
+
+class RenderBrokenModules(Folder):
+    """A module that goes outside the frame or leaves rows unwritten fails
+    its frame; the worker's next frames come out as if rendered alone."""
+
+    def settings(self, text):
+        return self.fixture("module.settings", text.encode())
+
+    def grey(self, name, width, height, value, alpha=None):
+        pixel = bytes([value] * 3 + ([] if alpha is None else [alpha]))
+        return self.fixture(name, png_tool.encode(width, height, [pixel * width] * height,
+                                                  colour_type=2 if alpha is None else 6))
+
+    def test_frames_damaged_by_the_module_are_refused_and_the_rest_written(self):
+        # With a band of 3 rows every 4th row, the band from row 40 runs past
+        # a frame of 42 rows, not one of 40; one worker renders all three.
+        settings = self.settings("4 0 3 0.75 0")
+        frames = [self.grey("before.png", 5, 40, 100), self.grey("past.png", 5, 42, 100),
+                  self.grey("after.png", 5, 40, 200)]
+        result = run("render", *frames, "-o", self.path("out"), "-j", "1", "--module",
+                     BROKEN_MODULES["reads_past_last_row"], "--settings", settings)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(f"{frames[1]}: the module made 8 calls outside the frame, first: fetchLine asked for row 42 of "
+                      "a frame of 42 rows", result.stderr)
+        self.assertOnlyFiles(self.path("out"), ["before.png", "after.png"])
+        _, _, _, rows = png_tool.read(self.path("out/after.png"))
+        self.assertEqual([row[0] for row in rows], [(150,) * 3 if y % 4 < 3 else (200,) * 3 for y in range(40)])
+
+        result = run("render", frames[0], "-o", self.path("left.png"), "--module", BROKEN_MODULES["leaves_last_row"],
+                     "--settings", settings)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(f"{frames[0]}: the module left 1 rows unwritten, first row 39", result.stderr)
+        self.assertFalse(os.path.exists(self.path("left.png")))
+
+    def test_pixels_the_module_leaves_are_black_after_any_frame(self):
+        # One worker, two frames of one size: the second's black column, which
+        # the module leaves, is not the first's grey; the second has no alpha.
+        first = self.grey("first.png", 3, 8, 200, alpha=99)
+        column = [bytes([100, 100, 100] * 2 + [0, 0, 0])] * 8
+        second = self.fixture("second.png", png_tool.encode(3, 8, column))
+        result = run("render", first, second, "-o", self.path("out"), "-j", "1", "--module",
+                     BROKEN_MODULES["stores_no_black"], "--settings", self.settings("4 0 1 0.75 0"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        bands = [y % 4 == 0 for y in range(8)]
+        _, _, channels, rows = png_tool.read(self.path("out/first.png"))
+        self.assertEqual((channels, rows), (4, [[(150 if band else 200,) * 3 + (99,)] * 3 for band in bands]))
+        _, _, channels, rows = png_tool.read(self.path("out/second.png"))
+        self.assertEqual((channels, rows), (3, [[(75 if band else 100,) * 3] * 2 + [(0, 0, 0)] for band in bands]))
 
 
 class Shards(Folder):
@@ -858,9 +909,11 @@ if __name__ == "__main__":
     parser.add_argument("--stripehost", required=True)
     parser.add_argument("--odd-modules", nargs="*", default=[])
     parser.add_argument("--two-pass-module", required=True)
+    parser.add_argument("--broken-modules", nargs="*", default=[])
     options, rest = parser.parse_known_args()
     STRIPEHOST = os.path.abspath(options.stripehost)
     MODULE = os.path.join(os.path.dirname(STRIPEHOST), "stripewash.p")
     ODD_MODULES = [os.path.abspath(m) for m in options.odd_modules]
     TWO_PASS_MODULE = os.path.abspath(options.two_pass_module)
+    BROKEN_MODULES = {os.path.basename(path)[:-2]: os.path.abspath(path) for path in options.broken_modules}
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
