@@ -1,21 +1,24 @@
 // stripehost preview: a page in the browser that shows frames before and
 // after the module, with the module's five panel values to tune by eye.
-#include <cstdio>
-
 #include <stripehost/image/file_paths.h>
+#include <stripehost/image/image_formats.h>
 #include <stripehost/preview/module_worker.h>
 #include <stripehost/preview/preview_server.h>
+
+#include <cstdio>
 
 #include "commands.h"
 
 int runPreview(const CommandArgs& args, InterruptService& interrupts) {
-  CLI::App app("Serves a page on 127.0.0.1 that shows each FRAME before and after the module, side by side\n"
-               "under a divider, and lets the module's five panel values be tuned by eye: every change\n"
-               "goes through the module's own options panel and redraws the frame. Without a FRAME the\n"
-               "built-in test frame is shown. \"Save settings\" writes the settings file, \"Export\" the\n"
-               "filtered frame beside its input as NAME.stripewash.png. Ctrl-C stops the server once the\n"
-               "requests under way are answered.",
-               "stripehost preview");
+  CLI::App app(
+      "Serves a page on 127.0.0.1 that shows each FRAME before and after the module, side by side\n"
+      "under a divider, and lets the module's five panel values be tuned by eye: every change\n"
+      "goes through the module's own options panel and redraws the frame. Without a FRAME the\n"
+      "built-in test frame is shown. \"Save settings\" writes the settings file, \"Export\" the\n"
+      "filtered frame beside its input as NAME.stripewash.EXT, in the input's format with its\n"
+      "metadata and extra channels, as render writes it. Ctrl-C stops the server once the\n"
+      "requests under way are answered.",
+      "stripehost preview");
   std::string modulePath;
   std::vector<std::string> inputs;
   std::string settingsPath;
@@ -30,8 +33,13 @@ int runPreview(const CommandArgs& args, InterruptService& interrupts) {
   PreviewSetup setup;
   setup.modulePath = modulePath;
   setup.inputPaths = inputs;
-  for (const std::string& input : inputs)
-    setup.frames.push_back({fileName(input), input, withSuffix(input, ".stripewash.png")});
+  for (const std::string& input : inputs) {
+    // The input's own extension, so that Export writes the input's format
+    // as render would into a folder; one with none is written in it too.
+    const std::string extension = extensionOf(input);
+    setup.frames.push_back(
+        {fileName(input), input, withSuffix(input, extension.empty() ? ".stripewash" : ".stripewash." + extension)});
+  }
   if (inputs.empty()) setup.frames.push_back({"built-in test frame", "", "stripewash-preview.png"});
   setup.settingsPath = !settingsPath.empty() ? settingsPath
                        : inputs.empty()      ? "stripewash-preview.settings"
