@@ -1,5 +1,7 @@
 #include "other_format_reader.h"
 
+#include <OpenImageIO/half.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -295,6 +297,21 @@ bool OtherFormatReader::decodeRows(DecodedFrame& decoded, std::string& error,
           // Alpha is a coverage, not a colour: no transfer function for it.
           const FloatSamples& colour = *floats_;
           const FloatSamples& coverage = *linear_;
+          if (fileHeader().format == OIIO::TypeDesc::HALF) {
+            // Read as stored, each half's 8 bits from a table of every half.
+            std::vector<uint8_t> colourBits(size_t{1} << 16), coverageBits(size_t{1} << 16);
+            for (uint32_t bits = 0; bits < colourBits.size(); ++bits) {
+              half sample;
+              sample.setBits(static_cast<uint16_t>(bits));
+              const float value = sample;
+              colourBits[bits] = colour.to8Bits(value);
+              coverageBits[bits] = coverage.to8Bits(value);
+            }
+            ok = fillRows<half>(
+                decoded, error, published, OIIO::TypeDesc::HALF, [&colourBits](half v) { return colourBits[v.bits()]; },
+                [&coverageBits](half v) { return coverageBits[v.bits()]; }, 1.0f);
+            break;
+          }
           ok = fillRows<float>(
               decoded, error, published, OIIO::TypeDesc::FLOAT, [&colour](float v) { return colour.to8Bits(v); },
               [&coverage](float v) { return coverage.to8Bits(v); }, 1.0f);
