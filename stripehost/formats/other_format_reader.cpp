@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 
+#include "codec_threads.h"
 #include "file_header.h"
 #include "library_message.h"
 
@@ -49,6 +50,7 @@ bool OtherFormatReader::openInput(std::string& error) {
   // not undoing a premultiplication the file never had.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
+  useCodecThreads(threads_);
   input_ = OIIO::ImageInput::open(path_, &config);
   if (input_) input_->threads(static_cast<int>(std::max(1u, threads_)));
   if (input_) return true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "codec_threads.h"
 #include "file_header.h"
 #include "library_message.h"
 #include "png_metadata.h"
@@ -111,6 +112,7 @@ bool writeRows(OIIO::ImageOutput& writer, const PlanarImage& frame, const FrameO
 bool writeOtherFormat(const std::string& path, const std::string& format, const PlanarImage& frame,
                       const FrameOrigin& origin, const std::vector<PngChunk>& kept, const FrameWriteOptions& options,
                       std::string& lost, std::string& error) {
+  useCodecThreads(options.png.threads);
   std::unique_ptr<OIIO::ImageOutput> writer = OIIO::ImageOutput::create(format);
   if (!writer) {
     error = "no writer for the " + format + " format (" + libraryMessage(OIIO::geterror()) + ")";
