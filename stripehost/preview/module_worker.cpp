@@ -200,6 +200,7 @@ struct ModuleWorker::Session {
       FrameReadOptions options;
       options.maxPixels = kMostPreviewPixels;
       options.limitNamed = "the most the preview shows, an 8K frame";
+      options.threads = std::max(1u, std::thread::hardware_concurrency());  // one frame at a time
       if (!readFrame(source.path, options, decoded, error)) {
         error = source.path + ": " + error;
         decoded = DecodedFrame();
@@ -366,7 +367,7 @@ struct ModuleWorker::Session {
     std::string messages, error;
     if (!enter(values, messages, answer.message)) return answer;
     FrameWriteOptions writing;
-    writing.png = {1, 1};
+    writing.png = {1, std::max(1u, std::thread::hardware_concurrency())};
     std::string lost;
     if (!filtered(index, output, error) || !writeFrame(path, output, decoded, writing, lost, error)) {
       answer.message = error.rfind(path, 0) == 0 ? error : path + ": " + error;
