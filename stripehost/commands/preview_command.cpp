@@ -16,8 +16,8 @@ int runPreview(const CommandArgs& args, InterruptService& interrupts) {
       "goes through the module's own options panel and redraws the frame. Without a FRAME the\n"
       "built-in test frame is shown. \"Save settings\" writes the settings file, \"Export\" the\n"
       "filtered frame beside its input as NAME.stripewash.EXT, in the input's format with its\n"
-      "metadata and extra channels, as render writes it. Ctrl-C stops the server once the\n"
-      "requests under way are answered.",
+      "metadata and extra channels, as render writes it (PNG for an EXT no writer knows). Ctrl-C\n"
+      "stops the server once the requests under way are answered.",
       "stripehost preview");
   std::string modulePath;
   std::vector<std::string> inputs;
@@ -35,10 +35,11 @@ int runPreview(const CommandArgs& args, InterruptService& interrupts) {
   setup.inputPaths = inputs;
   for (const std::string& input : inputs) {
     // The input's own extension, so that Export writes the input's format
-    // as render would into a folder; one with none is written in it too.
+    // as render would into a folder; PNG for a name no writer knows.
     const std::string extension = extensionOf(input);
+    const bool writable = !extension.empty() && !writableFormat(extension).empty();
     setup.frames.push_back(
-        {fileName(input), input, withSuffix(input, extension.empty() ? ".stripewash" : ".stripewash." + extension)});
+        {fileName(input), input, withSuffix(input, writable ? ".stripewash." + extension : ".stripewash.png")});
   }
   if (inputs.empty()) setup.frames.push_back({"built-in test frame", "", "stripewash-preview.png"});
   setup.settingsPath = !settingsPath.empty() ? settingsPath
