@@ -1,10 +1,5 @@
 #include "render_batch.h"
 
-#include <hostkit/frame_filter.h>
-#include <stripehost/image/frame_file.h>
-#include <stripehost/image/frame_writer.h>
-#include <stripehost/terminal/progress_bar.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,7 +9,11 @@
 #include <system_error>
 #include <thread>
 
+#include <hostkit/frame_filter.h>
 #include "memory_budget.h"
+#include <stripehost/image/frame_file.h>
+#include <stripehost/image/frame_writer.h>
+#include <stripehost/terminal/progress_bar.h>
 #include "worker_instances.h"
 
 namespace {
@@ -27,10 +26,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 class BatchState {
  public:
   BatchState(const std::vector<RenderJob>& batchJobs, const RenderOptions& batchOptions)
-      : jobs(batchJobs),
-        options(batchOptions),
-        progress(batchJobs.size(), !batchOptions.quiet),
-        budget(batchOptions.maxMemory) {}
+      : jobs(batchJobs), options(batchOptions), progress(batchJobs.size(), !batchOptions.quiet), budget(batchOptions.maxMemory) {}
 
   const std::vector<RenderJob>& jobs;
   const RenderOptions& options;
@@ -50,8 +46,8 @@ class BatchState {
     if (options.quiet) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!conversionsSaid_.insert(from).second) return;
-    progress.say("stripehost render: " + job.input + " is " + from + "; frames like it are converted to 8-bit RGB" +
-                 (alpha ? " with alpha" : "") + " for the filter");
+    progress.say("stripehost render: " + job.input + " is " + from +
+                 "; frames like it are converted to 8-bit RGB" + (alpha ? " with alpha" : "") + " for the filter");
   }
 
   // Says once per batch each kind of thing an output could not hold, or
@@ -192,8 +188,7 @@ void work(const FilterApi& api, FilterInstance instance, BatchState& batch) {
 BatchResult renderBatch(const FilterApi& api, FilterInstance configured, const std::vector<RenderJob>& jobs,
                         const RenderOptions& options) {
   const Clock::time_point start = Clock::now();
-  const unsigned workers =
-      static_cast<unsigned>(std::clamp<size_t>(options.workers, 1, std::max<size_t>(jobs.size(), 1)));
+  const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(options.workers, 1, std::max<size_t>(jobs.size(), 1)));
   BatchResult result;
   {
     // The cores the workers leave compress each frame in pieces.

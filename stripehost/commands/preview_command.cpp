@@ -1,24 +1,23 @@
 // stripehost preview: a page in the browser that shows frames before and
 // after the module, with the module's five panel values to tune by eye.
+#include <cstdio>
+
 #include <stripehost/image/file_paths.h>
 #include <stripehost/image/image_formats.h>
 #include <stripehost/preview/module_worker.h>
 #include <stripehost/preview/preview_server.h>
 
-#include <cstdio>
-
 #include "commands.h"
 
 int runPreview(const CommandArgs& args, InterruptService& interrupts) {
-  CLI::App app(
-      "Serves a page on 127.0.0.1 that shows each FRAME before and after the module, side by side\n"
-      "under a divider, and lets the module's five panel values be tuned by eye: every change\n"
-      "goes through the module's own options panel and redraws the frame. Without a FRAME the\n"
-      "built-in test frame is shown. \"Save settings\" writes the settings file, \"Export\" the\n"
-      "filtered frame beside its input as NAME.stripewash.EXT, in the input's format with its\n"
-      "metadata and extra channels, as render writes it (PNG for an EXT no writer knows). Ctrl-C\n"
-      "stops the server once the requests under way are answered.",
-      "stripehost preview");
+  CLI::App app("Serves a page on 127.0.0.1 that shows each FRAME before and after the module, side by side\n"
+               "under a divider, and lets the module's five panel values be tuned by eye: every change\n"
+               "goes through the module's own options panel and redraws the frame. Without a FRAME the\n"
+               "built-in test frame is shown. \"Save settings\" writes the settings file, \"Export\" the\n"
+               "filtered frame beside its input as NAME.stripewash.EXT, in the input's format with its\n"
+               "metadata and extra channels, as render writes it (PNG for an EXT no writer knows).\n"
+               "Ctrl-C stops the server once the requests under way are answered.",
+               "stripehost preview");
   std::string modulePath;
   std::vector<std::string> inputs;
   std::string settingsPath;

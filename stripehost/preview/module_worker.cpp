@@ -1,5 +1,16 @@
 #include "module_worker.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <new>
+#include <optional>
+#include <system_error>
+
 #include <facts/module_facts.h>
 #include <facts/row_bands.h>
 #include <hostkit/frame_filter.h>
@@ -14,16 +25,6 @@
 #include <stripehost/session/module_session.h>
 #include <stripehost/session/settings_description.h>
 #include <stripehost/text/json_text.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <future>
-#include <memory>
-#include <new>
-#include <optional>
-#include <system_error>
 
 namespace {
 
@@ -58,8 +59,7 @@ std::string kindOf(mode_t mode) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
+  struct stat first {}, second {};
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
 }
@@ -91,13 +91,14 @@ PagePicture pictureOf(int32_t width, int32_t height, const FrameRegion& region) 
 
 // The rows of a band, and the rows around them its filter reads.
 struct RowBand {
-  int32_t first, end;                // the rows it gives
+  int32_t first, end;               // the rows it gives
   int32_t contextFirst, contextEnd;  // the rows filtered as a frame of its own
 };
 
 // The picture's rows in at most `most` bands, each long enough that its
 // context does not make the work many times over.
-std::vector<RowBand> rowBands(const PagePicture& picture, int32_t frameHeight, const RowBandRule& rule, unsigned most) {
+std::vector<RowBand> rowBands(const PagePicture& picture, int32_t frameHeight, const RowBandRule& rule,
+                              unsigned most) {
   constexpr int64_t kFewestRows = 64;
   const int64_t rows = picture.height;
   const int64_t shortest = std::max(kFewestRows, 2 * rule.reach);
@@ -137,13 +138,9 @@ struct ModuleWorker::Session {
   bool open(std::string& error) {
     if (!module.open(setup.modulePath, error)) return false;
     switch (module.loadSettings(setup.settingsPath, error)) {
-      case SettingsFileRead::Loaded:
-        break;
-      case SettingsFileRead::Missing:
-        break;
-      case SettingsFileRead::Failed:
-        error = setup.settingsPath + ": " + error;
-        return false;
+      case SettingsFileRead::Loaded: break;
+      case SettingsFileRead::Missing: break;
+      case SettingsFileRead::Failed: error = setup.settingsPath + ": " + error; return false;
     }
     // Found now, not when Save is pressed after the tuning is done.
     if (AtomicFile probe(setup.settingsPath); probe.open(error) == nullptr) {
@@ -172,18 +169,18 @@ struct ModuleWorker::Session {
         return false;
       }
       std::string choices = "[";
-      for (const std::string& choice : control->choices)
-        choices += (choices.size() > 1 ? "," : "") + jsonString(choice);
+      for (const std::string& choice : control->choices) choices += (choices.size() > 1 ? "," : "") + jsonString(choice);
       // value is exact, for the page to send back while the field is not
       // edited; shown is what the field shows.
-      const std::string value = control->real ? panelRealText(control->realValue) : std::to_string(control->intValue);
-      const std::string shown = control->real ? panelFieldText(control->realValue) : std::to_string(control->intValue);
+      const std::string value =
+          control->real ? panelRealText(control->realValue) : std::to_string(control->intValue);
+      const std::string shown =
+          control->real ? panelFieldText(control->realValue) : std::to_string(control->intValue);
       if (json.size() > 1) json += ",";
-      json += "{\"key\":" + jsonString(key.key) + ",\"label\":" + jsonString(control->label) + ",\"kind\":" +
-              jsonString(control->real              ? "real"
-                         : control->choices.empty() ? "whole"
-                                                    : "choice") +
-              ",\"choices\":" + choices + "],\"value\":" + jsonString(value) + ",\"shown\":" + jsonString(shown) + "}";
+      json += "{\"key\":" + jsonString(key.key) + ",\"label\":" + jsonString(control->label) +
+              ",\"kind\":" + jsonString(control->real ? "real" : control->choices.empty() ? "whole" : "choice") +
+              ",\"choices\":" + choices + "],\"value\":" + jsonString(value) + ",\"shown\":" + jsonString(shown) +
+              "}";
     }
     json += "]";
     return true;
@@ -277,10 +274,10 @@ struct ModuleWorker::Session {
     if (!filterInPlace(host, module.api(), instance, rows.data(), error)) return;
     const size_t shownRow = static_cast<size_t>(picture.width) * 4;
     for (int32_t y = band.first; y < band.end; ++y)
-      std::memcpy(
-          picture.rgba.data() + shownRow * static_cast<size_t>(y - picture.top),
-          rows.data() + frameRow * static_cast<size_t>(y - band.contextFirst) + static_cast<size_t>(picture.left) * 4,
-          shownRow);
+      std::memcpy(picture.rgba.data() + shownRow * static_cast<size_t>(y - picture.top),
+                  rows.data() + frameRow * static_cast<size_t>(y - band.contextFirst) +
+                      static_cast<size_t>(picture.left) * 4,
+                  shownRow);
   }
 
   // Why path must not be written, or empty when it may be. Only a regular
@@ -504,9 +501,7 @@ std::string ModuleWorker::stateJson() {
             promise.set_value("{\"frames\":" + frames + "],\"settings\":" + jsonString(setup_.settingsPath) +
                               ",\"controls\":" + controls + "}");
           },
-          [&promise](const std::string& why) { promise.set_value("{\"error\":" + jsonString(why) + "}"); },
-          false,
-          {}});
+          [&promise](const std::string& why) { promise.set_value("{\"error\":" + jsonString(why) + "}"); }, false, {}});
   return answer.get();
 }
 
@@ -522,8 +517,7 @@ bool ModuleWorker::before(size_t frame, PagePicture& picture, std::string& error
             error = why;
             promise.set_value(false);
           },
-          false,
-          {}});
+          false, {}});
   return answer.get();
 }
 
@@ -546,11 +540,7 @@ WriteAnswer ModuleWorker::saveSettings(const PageValues& values) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
   submit({[&] { promise.set_value(session_->save(values)); },
-          [&](const std::string& why) {
-            promise.set_value({false, why, {}});
-          },
-          false,
-          {}});
+          [&](const std::string& why) { promise.set_value({false, why, {}}); }, false, {}});
   return answer.get();
 }
 
@@ -558,10 +548,6 @@ WriteAnswer ModuleWorker::exportFrame(size_t frame, const PageValues& values) {
   std::promise<WriteAnswer> promise;
   std::future<WriteAnswer> answer = promise.get_future();
   submit({[&] { promise.set_value(session_->exportFrame(frame, values)); },
-          [&](const std::string& why) {
-            promise.set_value({false, why, {}});
-          },
-          false,
-          {}});
+          [&](const std::string& why) { promise.set_value({false, why, {}}); }, false, {}});
   return answer.get();
 }
