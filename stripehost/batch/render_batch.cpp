@@ -101,8 +101,9 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   // others are given back before the frame's memory is counted.
   if (!host.layout().holdsOutputFor(reader.width(), reader.height())) host.layout().attach(PlanarImage());
   // What the reader holds beyond the planes, and as much again for the
-  // writer's rows and extra channels.
-  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes();
+  // writer's rows and extra channels; and what the library's reader holds.
+  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes() +
+                          reader.libraryHeldBytes();
   const BudgetShare memory(batch.budget, needed);
   if (!memory.held()) {
     batch.fail(job, "a frame of " + std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
