@@ -130,8 +130,9 @@ void renderOne(const FilterApi& api, FilterInstance instance, const RenderJob& j
   if (!memory.host().layout().holdsOutputFor(reader.width(), reader.height()))
     memory.host().layout().attach(PlanarImage());
   // What the reader holds beyond the planes, and as much again for the
-  // writer's rows and extra channels.
-  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes();
+  // writer's rows and extra channels; and what the library's reader holds.
+  const uint64_t needed = frameMemory(reader.width(), reader.height(), reader.hasAlpha()) + 2 * reader.heldBytes() +
+                          reader.libraryHeldBytes();
   if (!memory.hold(needed)) {
     batch.fail(job, "a frame of " + std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
                         " pixels needs about " + std::to_string(needed >> 20) + " MB, more than the limit of " +

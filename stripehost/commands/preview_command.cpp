@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <stripehost/image/file_paths.h>
+#include <stripehost/image/image_formats.h>
 #include <stripehost/preview/module_worker.h>
 #include <stripehost/preview/preview_server.h>
 
@@ -13,8 +14,9 @@ int runPreview(const CommandArgs& args, InterruptService& interrupts) {
                "under a divider, and lets the module's five panel values be tuned by eye: every change\n"
                "goes through the module's own options panel and redraws the frame. Without a FRAME the\n"
                "built-in test frame is shown. \"Save settings\" writes the settings file, \"Export\" the\n"
-               "filtered frame beside its input as NAME.stripewash.png. Ctrl-C stops the server once the\n"
-               "requests under way are answered.",
+               "filtered frame beside its input as NAME.stripewash.EXT, in the input's format with its\n"
+               "metadata and extra channels, as render writes it (PNG for an EXT no writer knows).\n"
+               "Ctrl-C stops the server once the requests under way are answered.",
                "stripehost preview");
   std::string modulePath;
   std::vector<std::string> inputs;
@@ -30,8 +32,14 @@ int runPreview(const CommandArgs& args, InterruptService& interrupts) {
   PreviewSetup setup;
   setup.modulePath = modulePath;
   setup.inputPaths = inputs;
-  for (const std::string& input : inputs)
-    setup.frames.push_back({fileName(input), input, withSuffix(input, ".stripewash.png")});
+  for (const std::string& input : inputs) {
+    // The input's own extension, so that Export writes the input's format
+    // as render would into a folder; PNG for a name no writer knows.
+    const std::string extension = extensionOf(input);
+    const bool writable = !extension.empty() && !writableFormat(extension).empty();
+    setup.frames.push_back(
+        {fileName(input), input, withSuffix(input, writable ? ".stripewash." + extension : ".stripewash.png")});
+  }
   if (inputs.empty()) setup.frames.push_back({"built-in test frame", "", "stripewash-preview.png"});
   setup.settingsPath = !settingsPath.empty() ? settingsPath
                        : inputs.empty()      ? "stripewash-preview.settings"

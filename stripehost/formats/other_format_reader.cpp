@@ -1,9 +1,13 @@
 #include "other_format_reader.h"
 
+#include <OpenImageIO/half.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
+#include "codec_threads.h"
 #include "file_header.h"
 #include "library_message.h"
 
@@ -41,15 +45,24 @@ SampleKind kindOf(const OIIO::TypeDesc& format) {
 
 }  // namespace
 
-bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& options, std::string& error) {
+bool OtherFormatReader::openInput(std::string& error) {
   // Colour as the file stores it: the filter's business is the samples,
   // not undoing a premultiplication the file never had.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
-  input_ = OIIO::ImageInput::open(path, &config);
-  if (input_) input_->threads(static_cast<int>(std::max(1u, options.threads)));
-  if (!input_) {
-    const std::string why = libraryMessage(OIIO::geterror());
+  useCodecThreads(threads_);
+  input_ = OIIO::ImageInput::open(path_, &config);
+  if (input_) input_->threads(static_cast<int>(std::max(1u, threads_)));
+  if (input_) return true;
+  error = libraryMessage(OIIO::geterror());
+  return false;
+}
+
+bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& options, std::string& error) {
+  path_ = path;
+  threads_ = options.threads;
+  if (!openInput(error)) {
+    const std::string why = error;
     // A file its name's reader takes for one of its own is that format's,
     // damaged; one no reader takes is no image file stripehost knows.
     std::unique_ptr<OIIO::ImageInput> named = OIIO::ImageInput::create(path);
@@ -62,6 +75,7 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
     return false;
   }
   header_ = headerOf(*input_);
+  format_ = input_->format_name();
   const OIIO::ImageSpec& header = fileHeader();
   if (header.deep) {
     error = "holds deep data (samples at several depths per pixel), which has no 8-bit frame to filter";
@@ -87,7 +101,8 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
   const uint64_t pixels = uint64_t(header.width) * uint64_t(header.height);
   if (pixels > options.maxPixels) {
     error = "image of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-            " pixels is above the limit of " + std::to_string(options.maxPixels) + " pixels (" + options.limitNamed + ")";
+            " pixels is above the limit of " + std::to_string(options.maxPixels) + " pixels (" + options.limitNamed +
+            ")";
     return false;
   }
   samples_ = kindOf(header.format);
@@ -132,6 +147,13 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
     error = "not a readable " + std::string(input_->format_name()) + " image (" + libraryMessage(seeking) + ")";
     return false;
   }
+  std::error_code unknown;
+  fileBytes_ = std::filesystem::file_size(path, unknown);
+  if (unknown) fileBytes_ = 0;
+  // The PNM reader holds the whole file from its opening on: closed until
+  // the frame's turn comes, so that frames waiting for memory hold none.
+  if (format_ == "pnm") input_.reset();
+  opened_ = true;
   return true;
 }
 
@@ -147,17 +169,39 @@ uint64_t OtherFormatReader::heldBytes() const {
   return extras + strip;
 }
 
+uint64_t OtherFormatReader::libraryHeldBytes() const {
+  // The readers that decode the whole file at the first row asked for, and
+  // what they keep of it (as a process's peak grows by, reading one).
+  const OIIO::ImageSpec& header = fileHeader();
+  const uint64_t samples = uint64_t(width()) * uint64_t(height()) * uint64_t(header.nchannels);
+  if (format_ == "pnm") return fileBytes_;  // the whole file, from its opening on
+  if (format_ == "targa" || format_ == "iff") return samples * header.format.size();
+  if (format_ == "webp") return uint64_t(width()) * uint64_t(height()) * 4;  // as 8-bit RGBA
+  if (format_ == "jpeg2000") return samples * 4;                             // a 32-bit integer a sample
+  return 0;
+}
+
 bool OtherFormatReader::begin(DecodedFrame& decoded, std::string& error) {
-  if (!input_ || begun_) {
+  if (!opened_ || begun_) {
     error = "no image opened";
     return false;
   }
   begun_ = true;
+  if (!input_) {
+    std::string why;
+    if (!openInput(why) || headerOf(*input_).width != header_.width || headerOf(*input_).height != header_.height ||
+        headerOf(*input_).nchannels != header_.nchannels || headerOf(*input_).format != header_.format) {
+      error = "not a readable " + format_ + " image any more (" + (why.empty() ? "its header changed" : why) +
+              "): changed since it was opened?";
+      input_.reset();
+      return false;
+    }
+  }
   const OIIO::ImageSpec& header = fileHeader();
   decoded.convertedFrom = kind_;
   decoded.kept.clear();
   FrameOrigin& origin = decoded.origin;
-  origin.format = input_->format_name();
+  origin.format = format_;
   origin.samples = samples_;
   origin.header = std::make_shared<const OIIO::ImageSpec>(header);  // opaque to the host
   origin.extraChannels.clear();
@@ -255,6 +299,21 @@ bool OtherFormatReader::decodeRows(DecodedFrame& decoded, std::string& error,
           // Alpha is a coverage, not a colour: no transfer function for it.
           const FloatSamples& colour = *floats_;
           const FloatSamples& coverage = *linear_;
+          if (fileHeader().format == OIIO::TypeDesc::HALF) {
+            // Read as stored, each half's 8 bits from a table of every half.
+            std::vector<uint8_t> colourBits(size_t{1} << 16), coverageBits(size_t{1} << 16);
+            for (uint32_t bits = 0; bits < colourBits.size(); ++bits) {
+              half sample;
+              sample.setBits(static_cast<uint16_t>(bits));
+              const float value = sample;
+              colourBits[bits] = colour.to8Bits(value);
+              coverageBits[bits] = coverage.to8Bits(value);
+            }
+            ok = fillRows<half>(
+                decoded, error, published, OIIO::TypeDesc::HALF, [&colourBits](half v) { return colourBits[v.bits()]; },
+                [&coverageBits](half v) { return coverageBits[v.bits()]; }, 1.0f);
+            break;
+          }
           ok = fillRows<float>(
               decoded, error, published, OIIO::TypeDesc::FLOAT, [&colour](float v) { return colour.to8Bits(v); },
               [&coverage](float v) { return coverage.to8Bits(v); }, 1.0f);

@@ -19,6 +19,7 @@ class OtherFormatReader final : public OtherFormatInput {
   int32_t height() const override { return fileHeader().height; }
   bool hasAlpha() const override { return alpha_ >= 0; }
   uint64_t heldBytes() const override;
+  uint64_t libraryHeldBytes() const override;
   std::string note() const override { return note_; }
 
   bool begin(DecodedFrame& decoded, std::string& error) override;
@@ -32,14 +33,23 @@ class OtherFormatReader final : public OtherFormatInput {
   bool fillRows(DecodedFrame& decoded, std::string& error, const std::function<void(int32_t)>& published,
                 OIIO::TypeDesc type, To8Bits to8Bits, AlphaTo8Bits alphaTo8Bits, float extraScale);
 
-  std::unique_ptr<OIIO::ImageInput> input_;  // closed once read
+  // The file opened with the settings its reading takes; errors do not
+  // repeat the path.
+  bool openInput(std::string& error);
+
+  std::string path_;
+  unsigned threads_ = 1;
+  std::unique_ptr<OIIO::ImageInput> input_;  // closed once read, and meanwhile for some formats
+  uint64_t fileBytes_ = 0;
+  bool opened_ = false;
   OIIO::ImageSpec header_;
   std::unique_ptr<FloatSamples> floats_, linear_;  // colour, and alpha
   SampleKind samples_ = SampleKind::Bits8;
   int colour_[3] = {0, 0, 0};  // the file's channel for red, green, blue (the same one for grey)
   int alpha_ = -1;
   std::vector<int> extras_;
-  std::string kind_;  // "16-bit RGB", ... when not 8-bit RGB(A)
+  std::string format_;  // the library's name for it
+  std::string kind_;    // "16-bit RGB", ... when not 8-bit RGB(A)
   std::string note_;
   bool begun_ = false;
 };

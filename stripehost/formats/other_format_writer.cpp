@@ -1,9 +1,12 @@
 #include "other_format_writer.h"
 
+#include <OpenImageIO/half.h>
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <array>
 
+#include "codec_threads.h"
 #include "file_header.h"
 #include "library_message.h"
 #include "png_metadata.h"
@@ -109,6 +112,7 @@ bool writeRows(OIIO::ImageOutput& writer, const PlanarImage& frame, const FrameO
 bool writeOtherFormat(const std::string& path, const std::string& format, const PlanarImage& frame,
                       const FrameOrigin& origin, const std::vector<PngChunk>& kept, const FrameWriteOptions& options,
                       std::string& lost, std::string& error) {
+  useCodecThreads(options.png.threads);
   std::unique_ptr<OIIO::ImageOutput> writer = OIIO::ImageOutput::create(format);
   if (!writer) {
     error = "no writer for the " + format + " format (" + libraryMessage(OIIO::geterror()) + ")";
@@ -150,6 +154,18 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
     written = writeRows<uint16_t>(
         *writer, frame, origin, OIIO::TypeDesc::UINT16, wide, wide,
         [](float v) { return static_cast<uint16_t>(normalised(v) * 65535 + 0.5f); }, error);
+  } else if (held.basetype == OIIO::TypeDesc::HALF) {
+    // Halves as the file stores them, each 8-bit value's from a table: no
+    // floats for the library to convert.
+    const FloatSamples colour(origin.samples == SampleKind::Float ? options.transfer : FloatTransfer::Srgb);
+    std::array<half, 256> colourHalves, coverageHalves;
+    for (int v = 0; v < 256; ++v) {
+      colourHalves[v] = half(colour.fromBits(static_cast<uint8_t>(v)));
+      coverageHalves[v] = half(linear.fromBits(static_cast<uint8_t>(v)));
+    }
+    written = writeRows<half>(
+        *writer, frame, origin, OIIO::TypeDesc::HALF, [&colourHalves](uint8_t v) { return colourHalves[v]; },
+        [&coverageHalves](uint8_t v) { return coverageHalves[v]; }, [](float v) { return half(v); }, error);
   } else {
     // Floats: through the transfer the input came by. A frame that came as
     // whole numbers is taken as display values, sRGB-encoded.

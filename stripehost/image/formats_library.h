@@ -25,6 +25,7 @@ class OtherFormatInput {
   virtual int32_t height() const = 0;
   virtual bool hasAlpha() const = 0;
   virtual uint64_t heldBytes() const = 0;
+  virtual uint64_t libraryHeldBytes() const = 0;
   virtual std::string note() const = 0;
   virtual bool begin(DecodedFrame& decoded, std::string& error) = 0;
   // published(rows): rows [0, rows) are in place.

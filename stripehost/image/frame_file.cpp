@@ -40,6 +40,7 @@ int32_t FrameReader::width() const { return other_ ? other_->width() : png_.widt
 int32_t FrameReader::height() const { return other_ ? other_->height() : png_.height(); }
 bool FrameReader::hasAlpha() const { return other_ ? other_->hasAlpha() : png_.hasAlpha(); }
 uint64_t FrameReader::heldBytes() const { return other_ ? other_->heldBytes() : 0; }
+uint64_t FrameReader::libraryHeldBytes() const { return other_ ? other_->libraryHeldBytes() : 0; }
 std::string FrameReader::note() const { return other_ ? other_->note() : std::string(); }
 
 bool FrameReader::begin(DecodedFrame& decoded, std::string& error) {

@@ -63,6 +63,9 @@ class FrameReader {
   // What reading the frame holds beyond its 8-bit planes: the extra
   // channels, the rows read at once.
   uint64_t heldBytes() const;
+  // What the library's reader holds of the file meanwhile: the whole image,
+  // for a format it reads whole. Nothing for the writer's like it.
+  uint64_t libraryHeldBytes() const;
   // Something the output will not have, said once per kind: "has 3
   // subimages; only the first is rendered". Empty otherwise.
   std::string note() const;

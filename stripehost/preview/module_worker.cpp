@@ -19,6 +19,7 @@
 #include <stripehost/image/atomic_file.h>
 #include <stripehost/image/demo_frame.h>
 #include <stripehost/image/frame_file.h>
+#include <stripehost/image/frame_writer.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/image/settings_file.h>
 #include <stripehost/session/module_session.h>
@@ -121,8 +122,9 @@ struct ModuleWorker::Session {
   ForwardingPresenter presenter;
   ModuleSession module{"preview", presenter};
   std::optional<size_t> decodedIndex;
-  PlanarImage decoded;
-  std::vector<PngChunk> decodedChunks;  // what Export keeps of the input, as render does
+  // With its origin and kept chunks: Export writes the input's format,
+  // metadata and extra channels, as render does.
+  DecodedFrame decoded;
   // The frame as the page gets it, and the host that filters a copy of it
   // in place: the page's picture is made with no planes of its own.
   PagePicture decodedPicture;
@@ -185,27 +187,26 @@ struct ModuleWorker::Session {
   }
 
   const PlanarImage* frame(size_t index, std::string& error) {
-    if (decodedIndex == index) return &decoded;
+    if (decodedIndex == index) return &decoded.image;
     decodedIndex.reset();  // until the new one is whole
     const PreviewFrame& source = setup.frames.at(index);
-    decodedChunks.clear();
+    decoded = DecodedFrame();
     if (source.path.empty()) {
-      decoded = demoFrame();
+      decoded.image = demoFrame();
     } else {
-      DecodedFrame png;
       FrameReadOptions options;
       options.maxPixels = kMostPreviewPixels;
       options.limitNamed = "the most the preview shows, an 8K frame";
-      if (!readFrame(source.path, options, png, error)) {
+      options.threads = std::max(1u, std::thread::hardware_concurrency());  // one frame at a time
+      if (!readFrame(source.path, options, decoded, error)) {
         error = source.path + ": " + error;
+        decoded = DecodedFrame();
         return nullptr;
       }
-      decoded = std::move(png.image);
-      decodedChunks = std::move(png.kept);
     }
-    decodedPicture = opaqueRgba(decoded);
+    decodedPicture = opaqueRgba(decoded.image);
     decodedIndex = index;
-    return &decoded;
+    return &decoded.image;
   }
 
   bool filtered(size_t index, PlanarImage& output, std::string& error) {
@@ -362,12 +363,16 @@ struct ModuleWorker::Session {
     PlanarImage output;
     std::string messages, error;
     if (!enter(values, messages, answer.message)) return answer;
-    if (!filtered(index, output, error) || !writePng(path, output, decodedChunks, {1, 1}, error)) {
+    FrameWriteOptions writing;
+    writing.png = {1, std::max(1u, std::thread::hardware_concurrency())};
+    std::string lost;
+    if (!filtered(index, output, error) || !writeFrame(path, output, decoded, writing, lost, error)) {
       answer.message = error.rfind(path, 0) == 0 ? error : path + ": " + error;
       return answer;
     }
     answer.written = true;
     answer.message = "exported " + path;
+    if (!lost.empty()) answer.message += ", without " + lost;
     return answer;
   }
 };

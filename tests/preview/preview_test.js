@@ -377,6 +377,38 @@ async function exportKeepsChunks() {
   });
 }
 
+// Export writes another format's frame in its own format, metadata and
+// extra channels kept, byte for byte as render writes it.
+async function exportKeepsFormat() {
+  const folder = caseFolder('formats');
+  const source = frameFile(path.join(path.basename(folder), 'source.png'), 96, 48, 5);
+  const values = { thickness: '1', steps: '4', soften: 3, darkness: '40', boost: '10' };
+  const formats = [
+    { extension: 'tif', args: ['-d', 'uint16', '--attrib', 'ImageDescription', 'graded on set'] },
+    { extension: 'exr', args: ['--ch', 'R,G,B,Z=0.25', '-d', 'half', '--attrib', 'Comment', 'graded on set'] },
+  ];
+  for (const { extension, args } of formats) {
+    const frame = path.join(folder, `shot.${extension}`);
+    execFileSync('oiiotool', [source, ...args, '-o', frame]);
+    await withPreview([frame], folder, async (server) => {
+      const answer = await request(server.address, {
+        pathAndQuery: `/api/export?token=${server.address.searchParams.get('token')}`, method: 'POST',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: 'frame=0&' + Object.entries(values).map(([key, value]) => `${key}=${value}`).join('&') });
+      const exported = path.join(folder, `shot.stripewash.${extension}`);
+      assert.equal(JSON.parse(answer.body).message, 'exported ' + exported, `${extension}: ${answer.body}`);
+      const renderedFile = path.join(folder, `rendered.${extension}`);
+      execFileSync(stripehost, ['render', frame, '-o', renderedFile, '--thickness', values.thickness, '--steps',
+        values.steps, '--soften', softenNames[values.soften], '--darkness', values.darkness, '--boost', values.boost],
+      { stdio: 'ignore' });
+      assert.ok(fs.readFileSync(exported).equals(fs.readFileSync(renderedFile)), `${extension}: as render writes it`);
+      const header = execFileSync('oiiotool', ['--info', '-v', exported], { encoding: 'utf8' });
+      assert.match(header, /graded on set/, `${extension}: the metadata kept`);
+      if (extension === 'exr') assert.match(header, /R, G, B, Z/, 'exr: the extra channel kept');
+    });
+  }
+}
+
 // A settings path that cannot be saved is said at the start, as panel says it.
 function unsaveableSettings() {
   const folder = caseFolder('unsaveable');
@@ -620,8 +652,8 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
 
 // The cases of the page as a person meets it, by name: `--only NAME,...`
 // runs just those, against any stripehost.
-const personCases = { typedKeyByKey, bandlessSettings, bandsAsRendered, twoPages, stalePage, exportKeepsChunks, unsaveableSettings,
-  frameTooLarge, slowClients, exportOntoFifo, lookingAndMoving, narrowScreens };
+const personCases = { typedKeyByKey, bandlessSettings, bandsAsRendered, twoPages, stalePage, exportKeepsChunks,
+  exportKeepsFormat, unsaveableSettings, frameTooLarge, slowClients, exportOntoFifo, lookingAndMoving, narrowScreens };
 
 async function only(names) {
   const { browser, profile } = await openBrowser();

@@ -4,6 +4,7 @@ exact), rendered, and read back through oiiotool or by hand."""
 import argparse
 import math
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import folder_case  # noqa: E402
 import png_tool  # noqa: E402
 import pnm_tool  # noqa: E402
+import started  # noqa: E402
 
 STRIPEHOST = None
 
@@ -387,6 +389,34 @@ class Formats(folder_case.Folder):
         for name, _, message in cases:
             self.assertIn(f"{self.path(name)}: {message}", result.stderr)
         self.assertEqual(os.listdir(self.path("out")), ["good.tif"])
+
+    def test_frames_read_whole_by_the_library_take_turns_within_max_memory(self):
+        """The Targa and PNM readers hold the whole image as they read it:
+        counted in --max-memory, three such frames with room for one at a
+        time take turns, and the whole process stays within the limit."""
+        for extension in ["tga", "ppm"]:
+            with self.subTest(extension):
+                first = self.path(f"big0.{extension}")
+                subprocess.run(["oiiotool", "--pattern", "noise:type=uniform:min=0:max=1", "5000x5000", "3", "-d",
+                                "uint8", "-o", first], check=True, capture_output=True, timeout=120)
+                sources = [first]
+                for i in (1, 2):  # the same file under other names, taking no more room
+                    sources.append(self.path(f"big{i}.{extension}"))
+                    os.link(first, sources[-1])
+                probe = run("render", first, "-o", self.path(f"probe.{extension}"), "--max-memory", "1MB")
+                need = int(re.search(r"needs about (\d+) MB", probe.stderr).group(1))
+                limit = need * 3 // 2  # room for one at a time, not two
+                out = self.path(f"out-{extension}")
+                status, errors, peak = started.run_measured(
+                    self, [STRIPEHOST, "render", *sources, "-o", out, "-j", "3", "--no-sync", "--max-memory",
+                           f"{limit}MB"], seconds=120)
+                self.assertEqual(status, 0, errors)
+                if not os.environ.get("STRIPEHOST_SANITIZED"):
+                    self.assertLess(peak >> 20, limit, f"peak memory in MB, the whole process; {need} MB a frame")
+                self.assertEqual(sorted(os.listdir(out)), [os.path.basename(s) for s in sources])
+                for path in sources:
+                    os.remove(path)
+                shutil.rmtree(out)
 
 
 if __name__ == "__main__":
