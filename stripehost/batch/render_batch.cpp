@@ -13,6 +13,7 @@
 #include "memory_budget.h"
 #include <stripehost/image/frame_file.h>
 #include <stripehost/image/frame_writer.h>
+#include <stripehost/process/usable_cores.h>
 #include <stripehost/terminal/progress_bar.h>
 #include "worker_instances.h"
 #include "worker_memory.h"
@@ -239,7 +240,7 @@ BatchResult renderBatch(const FilterApi& api, FilterInstance configured, const s
     // The cores the workers leave compress each frame in pieces.
     RenderOptions shared = options;
     if (shared.encodeThreads == 0)
-      shared.encodeThreads = std::max(1u, std::max(1u, std::thread::hardware_concurrency()) / workers);
+      shared.encodeThreads = std::max(1u, usableCores() / workers);
     BatchState batch(jobs, shared);
     keepFreedFrames(options.maxMemory);
     WorkerInstances instances(api, configured, workers);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <thread>
 
 #include <stripehost/batch/memory_budget.h>
 #include <stripehost/batch/render_batch.h>
@@ -17,6 +16,7 @@
 #include <stripehost/image/file_paths.h>
 #include <stripehost/image/image_formats.h>
 #include <stripehost/image/png_file.h>
+#include <stripehost/process/usable_cores.h>
 #include <stripehost/session/module_session.h>
 
 #include "commands.h"
@@ -84,7 +84,7 @@ int runRender(const CommandArgs& args, InterruptService&) {
   std::vector<std::string> inputs;
   std::string output;
   std::string settingsPath;
-  unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  unsigned workers = usableCores();
   uint64_t maxPixels = kDefaultMaxPixels;
   int compressionLevel = 1;
   uint64_t maxMemory = defaultMemoryBudget();

@@ -22,6 +22,7 @@
 #include <stripehost/image/frame_writer.h>
 #include <stripehost/image/png_file.h>
 #include <stripehost/image/settings_file.h>
+#include <stripehost/process/usable_cores.h>
 #include <stripehost/session/module_session.h>
 #include <stripehost/session/settings_description.h>
 #include <stripehost/text/json_text.h>
@@ -197,7 +198,7 @@ struct ModuleWorker::Session {
       FrameReadOptions options;
       options.maxPixels = kMostPreviewPixels;
       options.limitNamed = "the most the preview shows, an 8K frame";
-      options.threads = std::max(1u, std::thread::hardware_concurrency());  // one frame at a time
+      options.threads = usableCores();  // one frame at a time
       if (!readFrame(source.path, options, decoded, error)) {
         error = source.path + ": " + error;
         decoded = DecodedFrame();
@@ -230,7 +231,7 @@ struct ModuleWorker::Session {
                                  ? rowBandRule(steps, thickness)
                                  : RowBandRule{1, decodedPicture.height};
     std::vector<RowBand> bands =
-        rowBands(picture, decodedPicture.height, rule, std::max(1u, std::thread::hardware_concurrency()));
+        rowBands(picture, decodedPicture.height, rule, usableCores());
     WorkerInstances instances(module.api(), module.instance(), static_cast<unsigned>(bands.size()));
     if (instances.get().empty()) {
       error = "the module's create gave no instance";
@@ -364,7 +365,7 @@ struct ModuleWorker::Session {
     std::string messages, error;
     if (!enter(values, messages, answer.message)) return answer;
     FrameWriteOptions writing;
-    writing.png = {1, std::max(1u, std::thread::hardware_concurrency())};
+    writing.png = {1, usableCores()};
     std::string lost;
     if (!filtered(index, output, error) || !writeFrame(path, output, decoded, writing, lost, error)) {
       answer.message = error.rfind(path, 0) == 0 ? error : path + ": " + error;
