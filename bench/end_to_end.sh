@@ -26,13 +26,9 @@ cores=$(nproc)
 # The band rule every tool is given.
 source bench/band_rule.sh
 
-for tool in "$stripehost" "$build/scene_frames" "$build/codec_floor" "$build/host_path_bench"; do
-  [ -x "$tool" ] || { echo "end_to_end: $tool is missing; build the native tree with -DSTRIPEWASH_BENCH=ON" >&2; exit 1; }
-done
-have() { command -v "$1" >/dev/null 2>&1; }
-for tool in convert compare ffmpeg vips; do
-  have "$tool" || { echo "end_to_end: $tool is missing (bench/run.sh installs it)" >&2; exit 1; }
-done
+source bench/bench_inputs.sh
+require_tools end_to_end "$stripehost" "$build/scene_frames" "$build/codec_floor" "$build/host_path_bench" \
+  convert compare ffmpeg vips
 if [ -n "$today" ] && [ ! -x "$today/stripehost" ]; then
   echo "end_to_end: TODAY=$today has no stripehost" >&2
   exit 1
@@ -45,9 +41,7 @@ results=$out/results.tsv
 printf 'figure\tmedian\tlow\thigh\tdetail\n' >"$results"
 
 echo "making input frames in $in"
-# Photo-like: fractal plasma, softened, with sensor-like grain.
-convert -size 3840x2160 -seed 7 plasma:fractal -blur 0x2 -seed 7 -attenuate 0.6 +noise Gaussian -depth 8 \
-  "PNG24:$in/photo.png"
+photo_frame 3840 2160 7 "$in/photo.png"
 convert -size 3840x2160 gradient:'#1a2a6c-#fdbb2d' -depth 8 "PNG24:$in/gradient.png"
 "$build/scene_frames" 3840 2160 1 "$in/scene.png"
 "$build/scene_frames" 1920 1080 48 "$in/sequence/frame_%03d.png"

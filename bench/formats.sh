@@ -17,10 +17,8 @@ build=${BUILD:-build}
 stripehost=$build/stripehost
 rounds=${BENCH_ROUNDS:-7}
 
-for tool in "$stripehost" "$build/formats_floor" "$build/codec_floor"; do
-  [ -x "$tool" ] || { echo "formats: $tool is missing; build the native tree with -DSTRIPEWASH_BENCH=ON" >&2; exit 1; }
-done
-command -v oiiotool >/dev/null || { echo "formats: oiiotool is missing (openimageio-tools)" >&2; exit 1; }
+source bench/bench_inputs.sh
+require_tools formats "$stripehost" "$build/formats_floor" "$build/codec_floor" oiiotool
 
 in=$out/in work=$out/work
 rm -rf "$in" "$work"

@@ -20,10 +20,9 @@ work=$out/work
 results=$out/results.tsv
 source bench/paired_runs.sh
 
-for tool in "$stripehost" "$build/scene_frames" "$today/stripehost"; do
-  [ -x "$tool" ] || { echo "frame_hosts: $tool is missing" >&2; exit 1; }
-done
-command -v ffmpeg >/dev/null 2>&1 || { echo "frame_hosts: ffmpeg is not installed (bench/run.sh installs it)" >&2; exit 1; }
+source bench/bench_inputs.sh
+require_tools frame_hosts "$stripehost" "$build/scene_frames" "$today/stripehost"
+require_tools frame_hosts ffmpeg
 rm -rf "$work"
 mkdir -p "$work"
 printf 'figure\tmedian\tlow\thigh\tdetail\n' >"$results"

@@ -24,24 +24,16 @@ work=$out/work
 results=$out/results.tsv
 source bench/paired_runs.sh
 
-for tool in "$stripehost" "$build/scene_frames" "$today/stripehost"; do
-  [ -x "$tool" ] || { echo "frame_reuse: $tool is missing" >&2; exit 1; }
-done
-for tool in convert /usr/bin/time; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "frame_reuse: $tool is missing (bench/run.sh installs it)" >&2; exit 1; }
-done
+source bench/bench_inputs.sh
+require_tools frame_reuse "$stripehost" "$build/scene_frames" "$today/stripehost" convert /usr/bin/time
 in=$out/in
 rm -rf "$work" "$in"
 mkdir -p "$work" "$in/scene" "$in/photo"
 printf 'figure\tmedian\tlow\thigh\tdetail\n' >"$results"
 
 echo "making input frames in $in"
-convert -size 3840x2160 -seed 7 plasma:fractal -blur 0x2 -seed 7 -attenuate 0.6 +noise Gaussian -depth 8 \
-  "PNG24:$in/photo4k.png"
-for seed in 1 2 3 4 5 6; do
-  convert -size 1920x1080 -seed "$seed" plasma:fractal -blur 0x2 -seed "$seed" -attenuate 0.6 +noise Gaussian \
-    -depth 8 "PNG24:$work/seed$seed.png"
-done
+photo_frame 3840 2160 7 "$in/photo4k.png"
+for seed in 1 2 3 4 5 6; do photo_frame 1920 1080 "$seed" "$work/seed$seed.png"; done
 for ((i = 0; i < 48; i++)); do cp "$work/seed$((i % 6 + 1)).png" "$(printf '%s/photo/frame_%03d.png' "$in" "$i")"; done
 "$build/scene_frames" 1920 1080 48 "$in/scene/frame_%03d.png"
 

@@ -19,10 +19,8 @@ stripehost=$build/stripehost
 rounds=${BENCH_ROUNDS:-11}
 today=${TODAY:-}
 
-for tool in "$stripehost" "$build/codec_floor" "$build/isal_floor"; do
-  [ -x "$tool" ] || { echo "png_reader: $tool is missing; build the native tree with -DSTRIPEWASH_BENCH=ON" >&2; exit 1; }
-done
-command -v convert >/dev/null || { echo "png_reader: convert is missing (imagemagick)" >&2; exit 1; }
+source bench/bench_inputs.sh
+require_tools png_reader "$stripehost" "$build/codec_floor" "$build/isal_floor" convert
 if [ -n "$today" ] && [ ! -x "$today/stripehost" ]; then
   echo "png_reader: TODAY=$today has no stripehost" >&2
   exit 1
@@ -35,8 +33,7 @@ results=$out/results.tsv
 printf 'figure\tmedian\tlow\thigh\tdetail\n' >"$results"
 
 echo "making input frames in $in"
-convert -size 3840x2160 -seed 7 plasma:fractal -blur 0x2 -seed 7 -attenuate 0.6 +noise Gaussian -depth 8 \
-  "PNG24:$in/photo.png"
+photo_frame 3840 2160 7 "$in/photo.png"
 convert "$in/photo.png" \( -size 3840x2160 gradient:white-gray20 \) -compose CopyOpacity -composite -depth 8 \
   "PNG32:$in/photo-rgba.png"
 

@@ -18,9 +18,8 @@ work=$out/work
 results=$out/results.tsv
 source bench/paired_runs.sh
 
-for tool in "$stripehost" "$build/scene_frames" "$today/stripehost"; do
-  [ -x "$tool" ] || { echo "render_frame: $tool is missing" >&2; exit 1; }
-done
+source bench/bench_inputs.sh
+require_tools render_frame "$stripehost" "$build/scene_frames" "$today/stripehost"
 rm -rf "$work"
 mkdir -p "$work"
 printf 'figure\tmedian\tlow\thigh\tdetail\n' >"$results"
