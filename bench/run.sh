@@ -3,7 +3,8 @@
 # renderer (ns per pixel, ratios, a plot), then stripehost end to end against
 # ffmpeg, a vips chain and ImageMagick (TODAY=DIR adds an earlier build tree;
 # see bench/end_to_end.sh), stripehost stream in a pipe against a plain copy
-# through pipes of its size and ffmpeg, render on other formats against OpenImageIO's own read and write
+# through pipes of its size and ffmpeg (STREAM_TODAY=DIR adds an earlier
+# build), render on other formats against OpenImageIO's own read and write
 # and oiiotool (bench/formats.sh), the preview's latency (its test), and with
 # FRAME_HOSTS_TODAY=DIR [FRAME_HOSTS_BUILD=DIR] the frame hosts against an
 # earlier build (bench/frame_hosts.sh). Figures land in build/bench-results/:
@@ -97,7 +98,8 @@ if [ "$end_to_end" = 1 ]; then
   logged end-to-end bash bench/end_to_end.sh "$out/end-to-end"
   echo
   echo "== stream: stripehost stream on raw frames through a pipe"
-  logged stream bash bench/stream.sh "$out/stream"
+  # TODAY may be a build from before stream: stream's own earlier build is STREAM_TODAY.
+  logged stream env TODAY="${STREAM_TODAY:-}" bash bench/stream.sh "$out/stream"
   echo
   echo "== formats: stripehost render on TIFF, EXR and Targa against OpenImageIO and oiiotool"
   logged formats bash bench/formats.sh "$out/formats"
