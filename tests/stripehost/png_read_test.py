@@ -102,6 +102,22 @@ def big_raw(cache=[]):
     return cache[0]
 
 
+# Rows each wider than the blocks.
+WIDE_SHAPE = (90001, 3, 2)
+
+
+def wide_rows(cache=[]):
+    if not cache:
+        cache.append(pixels(WIDE_SHAPE[0], WIDE_SHAPE[1], 3, 4))
+    return cache[0]
+
+
+def wide_raw(cache=[]):
+    if not cache:
+        cache.append(filtered(wide_rows(), 3, [4, 2, 1]))
+    return cache[0]
+
+
 def frame_cases():
     """name, (width, height, colour type), rows, the file: each rendered
     beside its interlaced twin."""
@@ -121,10 +137,7 @@ def frame_cases():
     # another, through several rounds of its blocks; and rows each wider than
     # the blocks, read on one thread.
     yield "many-blocks", BIG_SHAPE, big_rows(), png(*BIG_SHAPE, [zlib.compress(big_raw())])
-    width, height = 90001, 3
-    rows = pixels(width, height, 3, 4)
-    yield "wider-than-a-block", (width, height, 2), rows, \
-        png(width, height, 2, split(zlib.compress(filtered(rows, 3, [4, 2, 1])), 1000, 70000))
+    yield "wider-than-a-block", WIDE_SHAPE, wide_rows(), png(*WIDE_SHAPE, split(zlib.compress(wide_raw()), 1000, 70000))
     width, height, channels = 7, 5, 4
     rows = pixels(width, height, channels, 2)
     raw = filtered(rows, channels, [4, 1, 2, 3, 0])
@@ -220,6 +233,11 @@ def damaged_cases():
     yield "bad-deflate-late", png(*BIG_SHAPE, [deflated[:at] + b"\xff" * 64 + deflated[at + 64:]]), \
         problem("IDAT stream error")
     yield "too-little-data-late", png(*BIG_SHAPE, [zlib.compress(raw[:-1])]), problem("IDAT stream too short")
+    raw, stride = wide_raw(), 1 + 3 * WIDE_SHAPE[0]
+    yield "bad-filter-wide", png(*WIDE_SHAPE, [zlib.compress(raw[:2 * stride] + b"\6" + raw[2 * stride + 1:])]), \
+        problem("invalid scanline filter")
+    wide = png(*WIDE_SHAPE, [zlib.compress(raw)])
+    yield "cut-wide", wide[:len(wide) * 2 // 3], problem("end of stream")
     yield "data-after-the-end-marker", good[:end] + chunk(b"IEND", b"") + chunk(b"IDAT", deflated), None
 
 
