@@ -1,7 +1,8 @@
 // The rows of a non-interlaced 8-bit RGB or RGBA PNG, inflated by ISA-L
-// straight from the file's image data chunks and unfiltered a batch at a
-// time, each handed on as soon as it is whole. The zlib stream is checked
-// to its end, its Adler-32 too, whatever follows the last row.
+// straight from the file's image data chunks on a thread of its own while
+// the calling thread unfilters the rows inflated before, each handed on in
+// order as soon as it is whole. The zlib stream is checked to its end, its
+// Adler-32 too, whatever follows the last row.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ struct ImageRowsShape {
   unsigned pixelBytes = 3;  // 3 for RGB, 4 for RGBA
 };
 
-// row y's width * pixelBytes samples, valid during the call.
+// row y's width * pixelBytes samples, valid during the call, on the calling thread.
 using ImageRowSink = std::function<void(uint32_t y, const uint8_t* samples)>;
 
 // file is positioned at the first IDAT chunk; on success endOfRun is where

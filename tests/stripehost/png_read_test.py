@@ -86,6 +86,38 @@ ANCILLARY_AFTER = (chunk(b"zTXt", b"Comment\0\0" + zlib.compress(b"after the pix
                    chunk(b"tIME", struct.pack(">HBBBBB", 2026, 12, 31, 23, 59, 58)))
 
 
+# A frame of several megabytes of rows, every filter in turn.
+BIG_SHAPE = (701, 1200, 2)
+
+
+def big_rows(cache=[]):
+    if not cache:
+        cache.append(pixels(BIG_SHAPE[0], BIG_SHAPE[1], 3, 5))
+    return cache[0]
+
+
+def big_raw(cache=[]):
+    if not cache:
+        cache.append(filtered(big_rows(), 3, [0, 1, 2, 3, 4]))
+    return cache[0]
+
+
+# Rows each wider than the blocks.
+WIDE_SHAPE = (90001, 3, 2)
+
+
+def wide_rows(cache=[]):
+    if not cache:
+        cache.append(pixels(WIDE_SHAPE[0], WIDE_SHAPE[1], 3, 4))
+    return cache[0]
+
+
+def wide_raw(cache=[]):
+    if not cache:
+        cache.append(filtered(wide_rows(), 3, [4, 2, 1]))
+    return cache[0]
+
+
 def frame_cases():
     """name, (width, height, colour type), rows, the file: each rendered
     beside its interlaced twin."""
@@ -101,6 +133,11 @@ def frame_cases():
     width, height = 613, 97
     rows = pixels(width, height, 3, 1)
     yield "wide-paeth", (width, height, 2), rows, png(width, height, 2, [zlib.compress(filtered(rows, 3, [4, 3, 1]))])
+    # Rows inflated on one thread while the last ones are unfiltered on
+    # another, through several rounds of its blocks; and rows each wider than
+    # the blocks, read on one thread.
+    yield "many-blocks", BIG_SHAPE, big_rows(), png(*BIG_SHAPE, [zlib.compress(big_raw())])
+    yield "wider-than-a-block", WIDE_SHAPE, wide_rows(), png(*WIDE_SHAPE, split(zlib.compress(wide_raw()), 1000, 70000))
     width, height, channels = 7, 5, 4
     rows = pixels(width, height, channels, 2)
     raw = filtered(rows, channels, [4, 1, 2, 3, 0])
@@ -185,6 +222,22 @@ def damaged_cases():
         problem("unknown critical chunk")
     yield "huge-data-chunk", good[:33] + struct.pack(">I", 0x80000000) + good[37:], \
         problem("chunk exceeds maximum standard length")
+    # Faults far into a frame of many blocks of rows.
+    raw, stride = big_raw(), 1 + 3 * BIG_SHAPE[0]
+    late = zlib.compress(raw[:-stride] + b"\5" + raw[1 - stride:])
+    yield "bad-filter-late", png(*BIG_SHAPE, [late]), problem("invalid scanline filter")
+    big = png(*BIG_SHAPE, split(zlib.compress(raw), 100000))
+    yield "cut-late", big[:len(big) * 9 // 10], problem("end of stream")
+    deflated = zlib.compress(raw)
+    at = len(deflated) * 9 // 10
+    yield "bad-deflate-late", png(*BIG_SHAPE, [deflated[:at] + b"\xff" * 64 + deflated[at + 64:]]), \
+        problem("IDAT stream error")
+    yield "too-little-data-late", png(*BIG_SHAPE, [zlib.compress(raw[:-1])]), problem("IDAT stream too short")
+    raw, stride = wide_raw(), 1 + 3 * WIDE_SHAPE[0]
+    yield "bad-filter-wide", png(*WIDE_SHAPE, [zlib.compress(raw[:2 * stride] + b"\6" + raw[2 * stride + 1:])]), \
+        problem("invalid scanline filter")
+    wide = png(*WIDE_SHAPE, [zlib.compress(raw)])
+    yield "cut-wide", wide[:len(wide) * 2 // 3], problem("end of stream")
     yield "data-after-the-end-marker", good[:end] + chunk(b"IEND", b"") + chunk(b"IDAT", deflated), None
 
 
