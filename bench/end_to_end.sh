@@ -119,7 +119,14 @@ paired "batch: ffmpeg geq / stripehost" "$rounds" batch_ffmpeg batch_new
 echo
 echo "== render's filter stage against the module through the benchmark's host"
 "$build/host_path_bench" --rounds=21 | tee "$work/host_path.log"
-awk '/median/ { sub(/^ +/, ""); print "filter stage / module, " $1 "\t" $3 "\t\t\t" $0 }' "$work/host_path.log" >>"$results"
+# One row a setting and host kind ("frame after frame", "first frame"), and the worst.
+awk '/^[a-z]+\/t[0-9]+\/b[0-9.]+$/ { setting = $1; next }
+  /^worst median, frame after frame:/ { worst = $7; gsub(/[()]/, "", worst)
+    print "filter stage / module, worst setting, frame after frame\t" $6 "\t\t\t" worst; next }
+  / median / { line = $0; sub(/^ +/, "", line); kind = line; sub(/ +median .*/, "", kind)
+    split(line, w, /median |\(rounds | to |; /)
+    print "filter stage / module, " setting ", " kind "\t" w[2] + 0 "\t" w[3] "\t" w[4] "\t" line }' \
+  "$work/host_path.log" >>"$results"
 
 echo
 echo "== peak memory of one 3840x2160 frame (-j 1), in frames of 3 bytes a pixel"

@@ -156,8 +156,11 @@ tsv_as_table() {  # a results.tsv as a Markdown table
     target "photo: ffmpeg geq / stripehost" "ffmpeg \`geq\` / stripehost, 4K photo" ">= 5"
     target "batch: throughput new / today's build (= time today / new)" \
       "48 x 1080p batch, all the run's cores: throughput new / today" ">= 2.5"
-    target "filter stage / module, both/t1/b0" "render's filter stage / module through the benchmark's host, defaults" "<= 1.5"
-    target "filter stage / module, none/t1/b0" "the same, \`--soften none\`" "<= 1.5"
+    target "filter stage / module, both/t1/b0, frame after frame" \
+      "render's filter stage / module through the benchmark's host, defaults, frame after frame" "<= 1.25"
+    target "filter stage / module, none/t1/b0, frame after frame" "the same, \`--soften none\`" "<= 1.25"
+    target "filter stage / module, worst setting, frame after frame" "the same, the worst setting" "<= 1.25"
+    target "filter stage / module, none/t1/b0, first frame" "the same, \`--soften none\`, a worker's first frame" "<= 1.25"
     target "photo: peak RSS, frames" "peak RSS of one 4K frame, \`-j 1\`, in frames" "<= 1.5"
     echo
     echo "| figure | median (rounds) |"
