@@ -232,8 +232,8 @@ bool OtherFormatReader::fillRows(DecodedFrame& decoded, std::string& error,
   const int stripRows = this->stripRows();
   std::vector<Sample> strip(width * channels * size_t(stripRows));
   // Samples asked for as the file holds them go straight into the strip:
-  // asked for by name, the library reads them into a 64 MB buffer of its
-  // own for each call and copies them over.
+  // asked for by name, the library reads each call's rows into a buffer of
+  // its own (64 MB for scanlines, mapped afresh every time) and copies them.
   const OIIO::TypeDesc asked = type == header.format && header.channelformats.empty() ? OIIO::TypeDesc::UNKNOWN : type;
   for (int top = 0; top < header.height; top += stripRows) {
     const int rows = std::min(stripRows, header.height - top);
