@@ -231,15 +231,20 @@ bool OtherFormatReader::fillRows(DecodedFrame& decoded, std::string& error,
   const size_t channels = size_t(header.nchannels);
   const int stripRows = this->stripRows();
   std::vector<Sample> strip(width * channels * size_t(stripRows));
+  // Samples asked for as the file holds them go straight into the strip:
+  // asked for by name, the library reads each call's rows into a buffer of
+  // its own (64 MB for scanlines, mapped afresh every time) and copies them.
+  const OIIO::TypeDesc asked = type == header.format && header.channelformats.empty() ? OIIO::TypeDesc::UNKNOWN : type;
   for (int top = 0; top < header.height; top += stripRows) {
     const int rows = std::min(stripRows, header.height - top);
     // A tiled file is read a row of tiles at a time: the library's scanline
     // reading of tiles divides by zero on some of its readers' files.
-    const bool read = header.tile_width > 0 ? input_->read_tiles(0, 0, header.x, header.x + header.width,
-                                                                 header.y + top, header.y + top + rows, header.z,
-                                                                 header.z + 1, 0, header.nchannels, type, strip.data())
-                                            : input_->read_scanlines(0, 0, header.y + top, header.y + top + rows,
-                                                                     header.z, 0, header.nchannels, type, strip.data());
+    const bool read =
+        header.tile_width > 0
+            ? input_->read_tiles(0, 0, header.x, header.x + header.width, header.y + top, header.y + top + rows,
+                                 header.z, header.z + 1, 0, header.nchannels, asked, strip.data())
+            : input_->read_scanlines(0, 0, header.y + top, header.y + top + rows, header.z, 0, header.nchannels, asked,
+                                     strip.data());
     if (!read) {
       error = "not a readable " + std::string(input_->format_name()) + " image (" + libraryMessage(input_->geterror()) +
               "): truncated or damaged?";
