@@ -42,7 +42,12 @@ class InterleavedFrame {
 
     // (x, y) inside the frame.
     void store(uint32_t x, uint32_t y, const uint8_t* rgb) const {
-      const uint8_t red = rgb[0], green = rgb[1], blue = rgb[2];  // all read before any byte is written
+      // All read before any byte is written, and each byte by a load of its
+      // own: the module has just stored them one by one, and a wider load
+      // of them waits for those stores to reach the cache (about as long as
+      // the rest of the call), where a byte load takes each from its store.
+      const volatile uint8_t* const bytes = rgb;
+      const uint8_t red = bytes[0], green = bytes[1], blue = bytes[2];
       uint8_t* const pixel = frame + (width * y + x) * channels;
       pixel[0] = red;
       pixel[1] = green;

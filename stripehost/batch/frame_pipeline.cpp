@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -21,6 +22,14 @@
 #include "stream_pipe.h"
 
 namespace {
+
+// The reader and the writer each copy a frame through a piece of this size
+// that stays in their core's cache. A pipe's reader and writer take turns
+// with its lock held for the whole copy, so a copy into a frame out of
+// cache, or from one filtered on another core, held the program on the
+// other side of the pipe waiting; a copy into or out of the piece is short,
+// and the frame's copy is made with the pipe free.
+constexpr size_t kPieceBytes = size_t{256} << 10;
 
 std::string frameName(uint64_t index) { return "frame " + std::to_string(index + 1); }
 
@@ -103,8 +112,9 @@ class Pipeline {
         return Read::Ended;
       }
       if (fds[1].revents != 0 || fds[2].revents != 0) return Read::Stopped;
-      const ssize_t count = read(options_.input, frame + got, options_.frameBytes - got);
+      const ssize_t count = read(options_.input, readPiece_.data(), std::min(options_.frameBytes - got, kPieceBytes));
       if (count > 0) {
+        std::memcpy(frame + got, readPiece_.data(), static_cast<size_t>(count));
         got += static_cast<size_t>(count);
       } else if (count == 0) {
         return Read::Ended;
@@ -235,9 +245,19 @@ class Pipeline {
   Filtered& slotOf(uint64_t index) { return filtered_[index % filtered_.size()]; }
 
   bool writeFrame(const uint8_t* frame, PipelineEnd& end) {
+    for (size_t copied = 0; copied < options_.frameBytes;) {
+      const size_t piece = std::min(options_.frameBytes - copied, kPieceBytes);
+      std::memcpy(writePiece_.data(), frame + copied, piece);
+      copied += piece;
+      if (!writePiece(piece, end)) return false;
+    }
+    return true;
+  }
+
+  bool writePiece(size_t bytes, PipelineEnd& end) {
     size_t done = 0;
-    while (done < options_.frameBytes) {
-      const ssize_t count = write(options_.output, frame + done, options_.frameBytes - done);
+    while (done < bytes) {
+      const ssize_t count = write(options_.output, writePiece_.data() + done, bytes - done);
       if (count >= 0) {
         done += static_cast<size_t>(count);
       } else if (errno == EPIPE) {
@@ -255,6 +275,8 @@ class Pipeline {
   const PipelineOptions& options_;
   const FrameWork& work_;
   std::vector<FrameBuffer> buffers_;
+  std::vector<uint8_t> readPiece_ = std::vector<uint8_t>(kPieceBytes);   // the reader's alone
+  std::vector<uint8_t> writePiece_ = std::vector<uint8_t>(kPieceBytes);  // the writer's alone
   int stopPipe_[2];
 
   std::mutex mutex_;
