@@ -54,6 +54,9 @@ if(NOT WIN32)
   add_test(NAME stripehost_formats
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/formats_test.py
       --stripehost $<TARGET_FILE:stripehost>)
+  if(STRIPEWASH_SANITIZE)
+    set_tests_properties(stripehost_formats PROPERTIES ENVIRONMENT STRIPEHOST_SANITIZED=1)
+  endif()
 endif()
 
 if(NOT WIN32)
