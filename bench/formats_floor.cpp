@@ -3,7 +3,6 @@
 // under stripehost render's time on that file.
 //   formats_floor IN OUT
 #include <OpenImageIO/imageio.h>
-#include <stripehost/formats/file_header.h>
 
 #include <cstdio>
 #include <vector>
@@ -13,12 +12,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: formats_floor IN OUT\n");
     return 2;
   }
-  std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(argv[1]);
-  if (!input) {
-    std::fprintf(stderr, "formats_floor: %s: %s\n", argv[1], OIIO::geterror().c_str());
+  // The reader that takes the file, as stripehost finds it; opening it fills in the header.
+  std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::create(argv[1]);
+  OIIO::ImageSpec header;
+  if (!input || !input->open(argv[1], header)) {
+    std::fprintf(stderr, "formats_floor: %s: %s\n", argv[1],
+                 input ? input->geterror().c_str() : OIIO::geterror().c_str());
     return 1;
   }
-  const OIIO::ImageSpec header = headerOf(*input);
   std::vector<unsigned char> pixels(header.image_bytes());
   if (!input->read_image(0, 0, 0, header.nchannels, header.format, pixels.data())) {
     std::fprintf(stderr, "formats_floor: %s: %s\n", argv[1], input->geterror().c_str());

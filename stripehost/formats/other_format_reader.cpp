@@ -8,7 +8,6 @@
 #include <new>
 
 #include "codec_threads.h"
-#include "file_header.h"
 #include "library_message.h"
 
 namespace {
@@ -45,23 +44,28 @@ SampleKind kindOf(const OIIO::TypeDesc& format) {
 
 }  // namespace
 
-bool OtherFormatReader::openInput(std::string& error) {
+bool OtherFormatReader::openInput(std::string& error, OIIO::ImageSpec& header) {
   // Colour as the file stores it: the filter's business is the samples,
   // not undoing a premultiplication the file never had.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
   useCodecThreads(threads_);
-  input_ = OIIO::ImageInput::open(path_, &config);
-  if (input_) input_->threads(static_cast<int>(std::max(1u, threads_)));
-  if (input_) return true;
-  error = libraryMessage(OIIO::geterror());
+  // The reader that takes the file is found by trying them on it; opening
+  // it fills in the header.
+  input_ = OIIO::ImageInput::create(path_, false, &config);
+  if (input_ && input_->open(path_, header, config)) {
+    input_->threads(static_cast<int>(std::max(1u, threads_)));
+    return true;
+  }
+  error = libraryMessage(input_ ? input_->geterror() : OIIO::geterror());
+  input_.reset();
   return false;
 }
 
 bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& options, std::string& error) {
   path_ = path;
   threads_ = options.threads;
-  if (!openInput(error)) {
+  if (!openInput(error, header_)) {
     const std::string why = error;
     // A file its name's reader takes for one of its own is that format's,
     // damaged; one no reader takes is no image file stripehost knows.
@@ -74,7 +78,6 @@ bool OtherFormatReader::open(const std::string& path, const FrameReadOptions& op
     OIIO::geterror();
     return false;
   }
-  header_ = headerOf(*input_);
   format_ = input_->format_name();
   const OIIO::ImageSpec& header = fileHeader();
   if (header.deep) {
@@ -189,8 +192,9 @@ bool OtherFormatReader::begin(DecodedFrame& decoded, std::string& error) {
   begun_ = true;
   if (!input_) {
     std::string why;
-    if (!openInput(why) || headerOf(*input_).width != header_.width || headerOf(*input_).height != header_.height ||
-        headerOf(*input_).nchannels != header_.nchannels || headerOf(*input_).format != header_.format) {
+    OIIO::ImageSpec now;
+    if (!openInput(why, now) || now.width != header_.width || now.height != header_.height ||
+        now.nchannels != header_.nchannels || now.format != header_.format) {
       error = "not a readable " + format_ + " image any more (" + (why.empty() ? "its header changed" : why) +
               "): changed since it was opened?";
       input_.reset();

@@ -35,7 +35,7 @@ class OtherFormatReader final : public OtherFormatInput {
 
   // The file opened with the settings its reading takes; errors do not
   // repeat the path.
-  bool openInput(std::string& error);
+  bool openInput(std::string& error, OIIO::ImageSpec& header);
 
   std::string path_;
   unsigned threads_ = 1;

@@ -7,7 +7,6 @@
 #include <array>
 
 #include "codec_threads.h"
-#include "file_header.h"
 #include "library_message.h"
 #include "png_metadata.h"
 
@@ -78,9 +77,9 @@ float normalised(float value) { return value > 0 ? std::min(value, 1.0f) : 0.0f;
 
 // One strip of rows interleaved as the writer takes them.
 template <typename Sample, typename FromBits, typename AlphaFromBits, typename FromExtra>
-bool writeRows(OIIO::ImageOutput& writer, const PlanarImage& frame, const FrameOrigin& origin, OIIO::TypeDesc type,
-               FromBits fromBits, AlphaFromBits alphaFromBits, FromExtra fromExtra, std::string& error) {
-  const OIIO::ImageSpec& header = headerOf(writer);
+bool writeRows(OIIO::ImageOutput& writer, const OIIO::ImageSpec& header, const PlanarImage& frame,
+               const FrameOrigin& origin, OIIO::TypeDesc type, FromBits fromBits, AlphaFromBits alphaFromBits,
+               FromExtra fromExtra, std::string& error) {
   const size_t width = size_t(frame.width);
   const size_t channels = size_t(header.nchannels);
   const bool alpha = header.alpha_channel == 3;
@@ -129,7 +128,7 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
   // go back by the rule for those, and the header must say which encoding
   // that leaves: sRGB where scene-linear floats became whole numbers,
   // linear where display values become floats.
-  const OIIO::TypeDesc held = headerOf(*writer).format;
+  const OIIO::TypeDesc held = writer->spec().format;  // the library's own header of the open file
   const bool floatsIn = origin.samples == SampleKind::Float, floatsOut = held.is_floating_point();
   const char* encoding = floatsIn && !floatsOut && options.transfer == FloatTransfer::Srgb ? "sRGB"
                          : !floatsIn && floatsOut                                          ? "Linear"
@@ -147,12 +146,12 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
   if (held.basetype == OIIO::TypeDesc::UINT8) {
     const auto same = [](uint8_t v) { return v; };
     written = writeRows<uint8_t>(
-        *writer, frame, origin, OIIO::TypeDesc::UINT8, same, same,
+        *writer, header, frame, origin, OIIO::TypeDesc::UINT8, same, same,
         [](float v) { return static_cast<uint8_t>(normalised(v) * 255 + 0.5f); }, error);
   } else if (held.basetype == OIIO::TypeDesc::UINT16) {
     const auto wide = [](uint8_t v) { return to16Bits(v); };
     written = writeRows<uint16_t>(
-        *writer, frame, origin, OIIO::TypeDesc::UINT16, wide, wide,
+        *writer, header, frame, origin, OIIO::TypeDesc::UINT16, wide, wide,
         [](float v) { return static_cast<uint16_t>(normalised(v) * 65535 + 0.5f); }, error);
   } else if (held.basetype == OIIO::TypeDesc::HALF) {
     // Halves as the file stores them, each 8-bit value's from a table: no
@@ -164,7 +163,7 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
       coverageHalves[v] = half(linear.fromBits(static_cast<uint8_t>(v)));
     }
     written = writeRows<half>(
-        *writer, frame, origin, OIIO::TypeDesc::HALF, [&colourHalves](uint8_t v) { return colourHalves[v]; },
+        *writer, header, frame, origin, OIIO::TypeDesc::HALF, [&colourHalves](uint8_t v) { return colourHalves[v]; },
         [&coverageHalves](uint8_t v) { return coverageHalves[v]; }, [](float v) { return half(v); }, error);
   } else {
     // Floats: through the transfer the input came by. A frame that came as
@@ -173,7 +172,7 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
     const auto decoded = [&colour](uint8_t v) { return colour.fromBits(v); };
     const auto coverage = [&linear](uint8_t v) { return linear.fromBits(v); };
     written = writeRows<float>(
-        *writer, frame, origin, OIIO::TypeDesc::FLOAT, decoded, coverage, [](float v) { return v; }, error);
+        *writer, header, frame, origin, OIIO::TypeDesc::FLOAT, decoded, coverage, [](float v) { return v; }, error);
   }
   const bool closed = writer->close();
   if (written && !closed) error = "cannot write: " + libraryMessage(writer->geterror());
