@@ -29,10 +29,6 @@ if(NOT WIN32)
       --two-pass-module $<TARGET_FILE:two_pass_module>
       --broken-modules $<TARGET_FILE:broken_reads_past_last_row> $<TARGET_FILE:broken_leaves_last_row>
         $<TARGET_FILE:broken_stores_no_black>)
-  # A sanitized build's memory holds the sanitizer's own as well.
-  if(STRIPEWASH_SANITIZE)
-    set_tests_properties(stripehost PROPERTIES ENVIRONMENT STRIPEHOST_SANITIZED=1)
-  endif()
 endif()
 
 if(NOT WIN32)
@@ -54,9 +50,12 @@ if(NOT WIN32)
   add_test(NAME stripehost_formats
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/stripehost/formats_test.py
       --stripehost $<TARGET_FILE:stripehost>)
-  if(STRIPEWASH_SANITIZE)
-    set_tests_properties(stripehost_formats PROPERTIES ENVIRONMENT STRIPEHOST_SANITIZED=1)
-  endif()
+endif()
+
+if(NOT WIN32 AND STRIPEWASH_SANITIZE)
+  # A sanitized build's memory holds the sanitizer's own as well: the tests
+  # that weigh a run's peak memory leave it unweighed.
+  set_tests_properties(stripehost stripehost_formats PROPERTIES ENVIRONMENT STRIPEHOST_SANITIZED=1)
 endif()
 
 if(NOT WIN32)
