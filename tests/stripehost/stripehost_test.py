@@ -464,6 +464,18 @@ class RenderRefusals(Folder):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertOnlyFiles(self.path("out"), names)
 
+    def test_many_workers_that_wait_at_once(self):
+        """With room for one frame, every worker but one gives its memory
+        back and waits at its first frame, all at the same moment; that first
+        moment comes once a process, so it is taken in many processes."""
+        names = [f"f{i:02}.png" for i in range(16)]
+        sources = [self.fixture(name, png_tool.grey_column(TEN_ROWS)) for name in names]
+        for attempt in range(30):
+            out = self.path(f"out{attempt}")
+            result = run("render", *sources, "-o", out, "-j", "16", "--no-sync", "--max-memory", "60MB")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertOnlyFiles(out, names)
+
     def test_frames_of_real_size_take_turns_within_max_memory(self):
         """Frames of 3000 x 3000: one alone above --max-memory, even by less
         than half, is refused at once; with room for one at a time, four
