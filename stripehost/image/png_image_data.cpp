@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -21,6 +22,12 @@ namespace {
 // Filtered rows are handed to the deflater this many bytes at a time, so no
 // copy of the whole frame is made.
 constexpr size_t kStripBytes = size_t{256} << 10;
+
+// Pieces a thread takes in turn, when a frame has several threads: the piece
+// left when the module stores its last row is what the frame waits for, so
+// it is kept small.
+constexpr size_t kPiecesPerThread = 4;
+
 constexpr uint8_t kFilterSub = 1;
 
 size_t filteredRowBytes(const ImagePlanes& image) {
@@ -109,7 +116,8 @@ struct ImageDataEncoder::Piece {
   uint32_t adler = 1;  // of this piece's filtered rows alone
   uint64_t filteredBytes = 0;
   bool outOfMemory = false;
-  bool changed = false;  // a row written again after the piece began
+  bool changed = false;           // a row written again after the piece began
+  std::atomic<bool> done{false};  // its thread has made it
   std::thread thread;
 
   void reset() {
@@ -253,6 +261,7 @@ void runPiece(const ImagePlanes& image, int level, RowGate* alphaArriving, Piece
   } catch (const std::exception&) {
     piece.outOfMemory = true;
   }
+  piece.done.store(true, std::memory_order_release);
 }
 
 // The second byte of the zlib header tells a reader how hard the encoder
@@ -277,7 +286,9 @@ void ImageDataEncoder::begin(const ImagePlanes& image, const ImageDataOptions& o
   const size_t rowBytes = filteredRowBytes(image);
   const size_t height = static_cast<size_t>(std::max(image.height, 1));
   const size_t worthwhile = std::max<size_t>(1, rowBytes * height / std::max<size_t>(1, options.leastPieceBytes));
-  count_ = std::clamp<size_t>(std::min<size_t>(worthwhile, options.threads), 1, height);
+  threads_ = std::max<size_t>(1, options.threads);
+  const size_t wanted = threads_ > 1 ? threads_ * kPiecesPerThread : 1;
+  count_ = std::clamp<size_t>(std::min(worthwhile, wanted), 1, height);
   started_ = 0;
   while (pieces_.size() < count_) pieces_.push_back(std::make_unique<Piece>());
   for (size_t i = 0; i < count_; ++i) {
@@ -287,6 +298,7 @@ void ImageDataEncoder::begin(const ImagePlanes& image, const ImageDataOptions& o
     piece.first = i == 0;
     piece.last = i + 1 == count_;
     piece.changed = false;
+    piece.done.store(false, std::memory_order_relaxed);
   }
 }
 
@@ -301,9 +313,16 @@ void ImageDataEncoder::start(size_t index, bool beside) noexcept {
   }
 }
 
+size_t ImageDataEncoder::underWay() const noexcept {
+  size_t running = 0;
+  for (size_t i = 0; i < started_; ++i) running += pieces_[i]->done.load(std::memory_order_acquire) ? 0 : 1;
+  return running;
+}
+
 void ImageDataEncoder::rowsFinal(int32_t rows) noexcept {
-  // The last piece is left for finish, whose thread would only wait.
-  while (started_ + 1 < count_ && pieces_[started_]->endRow <= rows) start(started_, true);
+  // The last piece is left for finish, whose thread would only wait. A piece
+  // with no thread free waits for a later row, or for finish.
+  while (started_ + 1 < count_ && pieces_[started_]->endRow <= rows && underWay() < threads_) start(started_, true);
 }
 
 void ImageDataEncoder::rowChanged(int32_t y) noexcept {
@@ -319,14 +338,15 @@ void ImageDataEncoder::joinAll() noexcept {
 void ImageDataEncoder::abandon() noexcept { joinAll(); }
 
 bool ImageDataEncoder::finish(const std::function<void(const ImageDataPart&)>& take, std::string& error) {
-  // The last piece on a thread of its own too, while this one writes the others.
-  while (started_ < count_ && count_ > 1) start(started_, false);
-  if (started_ < count_) {
+  if (count_ == 1 && started_ == 0) {
     ++started_;
-    runPiece(image_, level_, alphaArriving_, *pieces_[count_ - 1]);
+    runPiece(image_, level_, alphaArriving_, *pieces_[0]);
   }
   uint32_t adler = 1;
   for (size_t i = 0; i < count_; ++i) {
+    // The pieces left start as those before them are taken, each on a thread
+    // of its own while this one writes, at most threads_ under way.
+    while (started_ < std::min(count_, i + threads_)) start(started_, false);
     Piece& piece = *pieces_[i];
     if (piece.thread.joinable()) piece.thread.join();
     if (piece.changed) runPiece(image_, level_, alphaArriving_, piece);  // made from rows that moved on since

@@ -82,11 +82,13 @@ class ImageDataEncoder {
   // beside: while the frame's rows are still being filtered.
   void start(size_t index, bool beside) noexcept;
   void joinAll() noexcept;
+  size_t underWay() const noexcept;  // pieces started and not yet made
 
   ImagePlanes image_;
   int level_ = kFastestDeflateLevel;
   RowGate* alphaArriving_ = nullptr;
   size_t count_ = 0;                            // pieces of this frame
+  size_t threads_ = 1;                          // of them at most this many under way
   size_t started_ = 0;                          // pieces [0, started_) are under way or done
   std::vector<std::unique_ptr<Piece>> pieces_;  // at least count_, kept
 };
