@@ -10,16 +10,22 @@ namespace {
 // Every line of a frame without pixels: there is nothing to read in it.
 const uint8_t kNoPixels[1] = {0};
 
-// A zeroed plane. Its pages are first touched here, one fault each; on
-// Linux, asking for huge pages before that makes a 4K frame's 6,000 faults
-// a dozen, a third of the cost of a frame's stores.
-void makePlane(std::vector<uint8_t>& plane, size_t size) {
+// A zeroed plane. Its pages are first touched here, one fault each. Planes
+// made for one frame mostly reuse memory the process freed a frame ago: on
+// Linux, asking for huge pages makes a 4K frame's 6,000 faults a dozen, a
+// third of the cost of a frame's stores. Planes kept from frame to frame
+// are touched once, in pages fresh from the kernel, which on a virtual
+// machine that hands free memory back to its host come dearer as huge
+// pages (about 40 ms for a 4K frame's, against 10 ms as small ones).
+void makePlane(std::vector<uint8_t>& plane, size_t size, bool hugePages) {
   plane.reserve(size);
 #ifdef __linux__
   constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
   const auto begin = (reinterpret_cast<uintptr_t>(plane.data()) + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = (reinterpret_cast<uintptr_t>(plane.data()) + size) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (hugePages && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)hugePages;
 #endif
   plane.resize(size);
 }
@@ -34,7 +40,7 @@ PlanarFrame::PlanarFrame(const PlanarImage& input, int32_t declaredWidth, int32_
   image_.width = input.width;
   image_.height = input.height;
   const size_t pixels = stride_ * static_cast<size_t>(std::max(input.height, 0));
-  for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels);
+  for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels, true);
   pointAt(input);
 }
 
@@ -49,7 +55,7 @@ void PlanarFrame::attach(const PlanarImage& input, RowGate* arriving) {
     image_ = PlanarImage();
     image_.width = input.width;
     image_.height = input.height;
-    for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels);
+    for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels, false);
   }
   image_.alpha = std::vector<uint8_t>();
   pointAt(input);
