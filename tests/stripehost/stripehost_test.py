@@ -406,14 +406,20 @@ class KeptFrameMemory(Folder):
     def test_rows_stored_again_are_written_as_stored_last(self):
         # One colour a row, so the image data is known without a PNG reader:
         # each row filtered by its left neighbour is its colour, then zeros.
-        width, height = 1000, 900  # two pieces of rows
-        colours = [bytes([y % 251, (y * 7) % 256, 255 - y % 256]) for y in range(height)]
-        source = self.fixture("in.png", png_tool.encode(width, height, [c * width for c in colours]))
-        result = run("render", "--module", TWO_PASS_MODULE, source, "-o", self.path("out.png"), "--encode-threads", "2")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        data = b"".join(body for kind, body in png_tool.chunks(self.path("out.png")) if kind == b"IDAT")
-        expected = b"".join(b"\x01" + c + bytes(3 * (width - 1)) for c in colours)
-        self.assertTrue(zlib.decompress(data) == expected, "the output is not the rows stored last")
+        cases = [  # width, height, encode threads
+            (1000, 900, "2"),  # two pieces of rows, one a thread
+            (2000, 1800, "3"),  # ten pieces, more than a thread each
+        ]
+        for width, height, threads in cases:
+            with self.subTest(width=width, height=height, threads=threads):
+                colours = [bytes([y % 251, (y * 7) % 256, 255 - y % 256]) for y in range(height)]
+                source = self.fixture("in.png", png_tool.encode(width, height, [c * width for c in colours]))
+                result = run("render", "--module", TWO_PASS_MODULE, source, "-o", self.path("out.png"),
+                             "--encode-threads", threads)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                data = b"".join(body for kind, body in png_tool.chunks(self.path("out.png")) if kind == b"IDAT")
+                expected = b"".join(b"\x01" + c + bytes(3 * (width - 1)) for c in colours)
+                self.assertTrue(zlib.decompress(data) == expected, "the output is not the rows stored last")
 
 
 class RenderRefusals(Folder):
