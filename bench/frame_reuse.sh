@@ -3,9 +3,9 @@
 # encoding, against an earlier build, every figure a paired ratio: 48
 # 1920 x 1080 frames of the project's scene and 48 photo-like ones (six
 # seeds of end_to_end.sh's plasma with grain) through one batch, and one
-# photo-like 3840 x 2160 frame alone; then the minor page faults of each
-# batch, per frame, and whether every output is byte for byte the earlier
-# build's.
+# photo-like 3840 x 2160 frame alone, back to back and after a pause; then
+# the minor page faults of each batch, per frame, and whether every output
+# is byte for byte the earlier build's.
 #   TODAY=DIR [CPUS=4-7] [JOBS=N] [BENCH_ROUNDS=N] bash bench/frame_reuse.sh [OUT_DIR]
 # DIR is a build tree of the earlier commit (its stripehost and stripewash.p);
 # CPUS pins both builds to those cores (taskset), JOBS is render's -j (the
@@ -25,7 +25,7 @@ results=$out/results.tsv
 source bench/paired_runs.sh
 
 source bench/bench_inputs.sh
-require_tools frame_reuse "$stripehost" "$build/scene_frames" "$today/stripehost" convert /usr/bin/time
+require_tools frame_reuse "$stripehost" "$build/scene_frames" "$today/stripehost" convert compare /usr/bin/time
 in=$out/in
 rm -rf "$work" "$in"
 mkdir -p "$work" "$in/scene" "$in/photo"
@@ -52,6 +52,9 @@ done
 photo4k_new() { render_new "$in/photo4k.png" -o "$work/photo4k-new.png"; }
 photo4k_today() { render_today "$in/photo4k.png" -o "$work/photo4k-today.png"; }
 paired "3840x2160 photo alone: time new / earlier" "$rounds" photo4k_new photo4k_today
+# Alone after a pause: freed memory has had time to go back to the system
+# (and, on a virtual machine, to its host), so the frame's pages come fresh.
+PAIRED_IDLE=2 paired "3840x2160 photo alone, 2 s after the last: time new / earlier" "$rounds" photo4k_new photo4k_today
 
 echo
 echo "== minor page faults per frame (/usr/bin/time), median of 3 runs"
@@ -72,13 +75,19 @@ for set in scene photo; do
 done
 
 echo
-differing=0
+# The bytes depend on how many pieces a frame is compressed in; the pixels
+# may not differ at all.
+differing=0 pixels_differing=0
+against_today() {  # new earlier: one output against the earlier build's
+  cmp -s "$1" "$2" && return
+  differing=$((differing + 1))
+  compare -metric AE "$1" "$2" null: 2>/dev/null || pixels_differing=$((pixels_differing + 1))
+}
 for set in scene photo; do
-  for made in "$work/$set-new"/*.png; do
-    cmp -s "$made" "$work/$set-today/$(basename "$made")" || differing=$((differing + 1))
-  done
+  for made in "$work/$set-new"/*.png; do against_today "$made" "$work/$set-today/$(basename "$made")"; done
 done
-cmp -s "$work/photo4k-new.png" "$work/photo4k-today.png" || differing=$((differing + 1))
-echo "outputs differing from the earlier build's, byte for byte: $differing of 97"
-printf 'outputs differing from the earlier build\t%s\t\t\tof 97\n' "$differing" >>"$results"
+against_today "$work/photo4k-new.png" "$work/photo4k-today.png"
+echo "outputs differing from the earlier build's: $differing of 97 byte for byte, $pixels_differing of 97 in pixels"
+printf 'outputs differing from the earlier build\t%s\t\t\tof 97 byte for byte, %s in pixels\n' "$differing" \
+  "$pixels_differing" >>"$results"
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg); figures in $results"

@@ -4,8 +4,11 @@
 # $work (scratch) and $results (a TSV of figures).
 
 # Seconds one command takes; its output is dropped, a failure stops the run.
+# With PAIRED_IDLE=SECONDS the machine is left idle that long before each
+# run, uncounted, as a frame rendered now and then meets it.
 timed() {
   local start end
+  if [ -n "${PAIRED_IDLE:-}" ]; then sleep "$PAIRED_IDLE"; fi
   start=$(date +%s.%N)
   if ! "$@" >"$work/run.log" 2>&1; then
     echo "$(basename "$0"): failed: $*" >&2
