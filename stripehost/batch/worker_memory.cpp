@@ -10,18 +10,18 @@
 // up, and the first trims, made by several workers at once, race to set them
 // up and fault.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define STRIPEHOST_MALLOC_IS_SANITIZERS 1
+#define STRIPEHOST_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define STRIPEHOST_MALLOC_IS_SANITIZERS 1
+#define STRIPEHOST_SANITIZER_ALLOCATOR 1
 #endif
 #endif
-#if defined(__GLIBC__) && !defined(STRIPEHOST_MALLOC_IS_SANITIZERS)
-#define STRIPEHOST_MALLOC_IS_GLIBCS 1
+#if defined(__GLIBC__) && !defined(STRIPEHOST_SANITIZER_ALLOCATOR)
+#define STRIPEHOST_GLIBC_ALLOCATOR 1
 #endif
 
 void keepFreedFrames(uint64_t bytes) {
-#ifdef STRIPEHOST_MALLOC_IS_GLIBCS
+#ifdef STRIPEHOST_GLIBC_ALLOCATOR
   // Blocks up to the largest the allocator takes from its own heaps (a 4K
   // frame's planes are 8 MB each) are no longer mapped afresh each time,
   // and a heap keeps this much free before it trims.
@@ -53,7 +53,7 @@ void WorkerMemory::frameDone() {
 void WorkerMemory::release(bool toTheSystem) noexcept {
   encoder_.release();
   host_.layout().attach(PlanarImage());
-#ifdef STRIPEHOST_MALLOC_IS_GLIBCS
+#ifdef STRIPEHOST_GLIBC_ALLOCATOR
   if (toTheSystem) malloc_trim(0);
 #else
   (void)toTheSystem;
