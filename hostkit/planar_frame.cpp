@@ -40,7 +40,7 @@ PlanarFrame::PlanarFrame(const PlanarImage& input, int32_t declaredWidth, int32_
   image_.width = input.width;
   image_.height = input.height;
   const size_t pixels = stride_ * static_cast<size_t>(std::max(input.height, 0));
-  for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels, true);
+  for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels, /*hugePages=*/true);  // for this frame alone
   pointAt(input);
 }
 
@@ -55,7 +55,7 @@ void PlanarFrame::attach(const PlanarImage& input, RowGate* arriving) {
     image_ = PlanarImage();
     image_.width = input.width;
     image_.height = input.height;
-    for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels, false);
+    for (int c = 0; c < 3; ++c) makePlane(image_.channel(c), pixels, /*hugePages=*/false);  // kept
   }
   image_.alpha = std::vector<uint8_t>();
   pointAt(input);

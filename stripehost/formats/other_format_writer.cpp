@@ -124,11 +124,12 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
     error = "cannot write: " + libraryMessage(writer->geterror());
     return false;
   }
-  // The writer settles on the samples its format holds; the frame's 8 bits
-  // go back by the rule for those, and the header must say which encoding
-  // that leaves: sRGB where scene-linear floats became whole numbers,
-  // linear where display values become floats.
-  const OIIO::TypeDesc held = writer->spec().format;  // the library's own header of the open file
+  // The writer settles on the samples its format holds, which only the open
+  // writer can say; the frame's 8 bits go back by the rule for those, and
+  // the header must say which encoding that leaves: sRGB where scene-linear
+  // floats became whole numbers, linear where display values become floats.
+  const OIIO::ImageSpec& opened = writer->spec();
+  const OIIO::TypeDesc held = opened.format;
   const bool floatsIn = origin.samples == SampleKind::Float, floatsOut = held.is_floating_point();
   const char* encoding = floatsIn && !floatsOut && options.transfer == FloatTransfer::Srgb ? "sRGB"
                          : !floatsIn && floatsOut                                          ? "Linear"

@@ -315,19 +315,6 @@ class SizeNames(Folder):
                 self.assertEqual((result.returncode, result.stdout), (0, by_numbers.stdout), result.stderr)
 
 
-class Workers(unittest.TestCase):
-    def test_workers_are_the_cores_it_may_run_on(self):
-        """Under taskset or a cpuset, -j counts the cores allowed, not the
-        machine's, as --help shows."""
-        allowed = sorted(os.sched_getaffinity(0))
-        for cores in {1, min(2, len(allowed)), len(allowed)}:
-            with self.subTest(cores=cores):
-                result = subprocess.run([STRIPEHOST, "stream", "--help"], capture_output=True, timeout=60,
-                                        preexec_fn=lambda: os.sched_setaffinity(0, allowed[:cores]))
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertRegex(result.stdout.decode(), rf"-j,--jobs [^\n]*={cores}\s")
-
-
 class WrongSize(Folder):
     """Frames of 640x360 (nhd) read as other sizes: what the bytes suggest is
     said, and a right size says nothing."""

@@ -95,6 +95,20 @@ class Demo(Folder):
         self.assertOnlyFiles(self.folder, ["stripewash-demo.png"])
 
 
+class DefaultJobs(unittest.TestCase):
+    def test_jobs_are_the_cores_it_may_run_on(self):
+        """Under taskset or a cpuset, the default -j of render and of stream
+        counts the cores allowed, not the machine's, as --help shows."""
+        allowed = sorted(os.sched_getaffinity(0))
+        for command in ("render", "stream"):
+            for cores in {1, min(2, len(allowed)), len(allowed)}:
+                with self.subTest(command=command, cores=cores):
+                    result = subprocess.run([STRIPEHOST, command, "--help"], capture_output=True, timeout=60,
+                                            preexec_fn=lambda: os.sched_setaffinity(0, allowed[:cores]))
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertRegex(result.stdout.decode(), rf"-j,--jobs [^\n]*={cores}\s")
+
+
 class Render(Folder):
     def render_column(self, values, *options):
         source = self.fixture("column.png", png_tool.grey_column(values))
@@ -105,17 +119,6 @@ class Render(Folder):
 
     def test_ten_rows_with_default_settings(self):
         self.assertEqual(self.render_column(TEN_ROWS), [(v, v, v) for v in TEN_ROWS_DEFAULTS])
-
-    def test_jobs_are_the_cores_it_may_run_on(self):
-        """Under taskset or a cpuset, the default -j counts the cores allowed,
-        not the machine's, as --help shows."""
-        allowed = sorted(os.sched_getaffinity(0))
-        for cores in {1, min(2, len(allowed)), len(allowed)}:
-            with self.subTest(cores=cores):
-                result = subprocess.run([STRIPEHOST, "render", "--help"], capture_output=True, timeout=60,
-                                        preexec_fn=lambda: os.sched_setaffinity(0, allowed[:cores]))
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertRegex(result.stdout.decode(), rf"-j,--jobs [^\n]*={cores}\s")
 
     def test_summary_names_frames_seconds_and_rate(self):
         source = self.fixture("column.png", png_tool.grey_column(TEN_ROWS))
