@@ -5,7 +5,9 @@
 //   FullChecks  counts every call, can trace them all and stops a process
 //               that makes more calls than a frame can need (the validator,
 //               the tests, the fuzz targets).
-// The hooks run inside the module's process: none may throw.
+// stored sees every store, storedOffTheRow each store outside the row of
+// the store before. The hooks run inside the module's process: none may
+// throw.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ class LeanChecks {
   void begin(int32_t, int32_t) noexcept {}
   void fetched(int32_t, int32_t) noexcept {}
   void stored(int32_t, int32_t, const uint8_t*) noexcept {}
+  void storedOffTheRow(int32_t) noexcept {}
 };
 
 class FullChecks {
@@ -51,6 +54,7 @@ class FullChecks {
     count(stores_);
     if (tracing_) keep({HostCall::Store, x, y, {rgb[0], rgb[1], rgb[2]}});
   }
+  void storedOffTheRow(int32_t) noexcept {}
 
  private:
   void count(uint64_t& counter) noexcept {

@@ -89,19 +89,24 @@ class FrameHostCore : public Checks {
     const Current& current = current_;
     if (static_cast<uint32_t>(x) < current.rowColumns && y == current.row) {
       current.frame->Checks::stored(x, y, rgb);
-      current.stores.store(static_cast<uint32_t>(x), static_cast<uint32_t>(y), rgb);
+      current.stores.store(static_cast<uint32_t>(x), rgb);
       return;
     }
     storeInAnotherRow(x, y, rgb);
   }
 
-  // Out of line, so the store in the same row stays short.
+  // Out of line, so the store in the same row stays short: with checks
+  // that do nothing per store it calls nothing and keeps no stack frame.
+  // Every store that changes the row, or leaves the frame, comes here, so
+  // the checks see each row the module moves to.
   [[gnu::noinline]] static void storeInAnotherRow(int32_t x, int32_t y, const uint8_t* rgb) noexcept {
     Current& current = current_;
     FrameHostCore* const frame = current.frame;
     if (frame == nullptr) return;  // called with no frame under way
     frame->Checks::stored(x, y, rgb);
+    frame->Checks::storedOffTheRow(y);
     if (static_cast<uint32_t>(x) >= frame->columns_ || static_cast<uint32_t>(y) >= frame->rows_) {
+      current.rowColumns = 0;  // the next store, in whatever row, comes back here
       frame->outside({OutsideCall::Store, x, y});
       return;
     }
@@ -112,7 +117,8 @@ class FrameHostCore : public Checks {
     }
     current.row = y;
     current.rowColumns = frame->columns_;
-    current.stores.store(static_cast<uint32_t>(x), row, rgb);
+    current.stores.enter(row);
+    current.stores.store(static_cast<uint32_t>(x), rgb);
   }
 
   // The call is kept if it is the first; a fetch gets a line of zeros.

@@ -34,27 +34,30 @@ class InterleavedFrame {
   // The first store in row y: the frame's own pixels are there already.
   void beginRow(uint32_t) {}
   // What storing a pixel reads, copied where the host's storePixel finds
-  // it at once.
+  // it at once: the row's place is worked out once a row.
   struct Stores {
     uint8_t* frame = nullptr;
     size_t width = 0;
     size_t channels = 0;
+    uint8_t* row = nullptr;  // row y, once enter(y)
 
-    // (x, y) inside the frame.
-    void store(uint32_t x, uint32_t y, const uint8_t* rgb) const {
+    // y inside the frame.
+    void enter(uint32_t y) { row = frame + width * y * channels; }
+    // x inside the row entered.
+    void store(uint32_t x, const uint8_t* rgb) const {
       // All read before any byte is written, and each byte by a load of its
       // own: the module has just stored them one by one, and a wider load
       // of them waits for those stores to reach the cache (about as long as
       // the rest of the call), where a byte load takes each from its store.
       const volatile uint8_t* const bytes = rgb;
       const uint8_t red = bytes[0], green = bytes[1], blue = bytes[2];
-      uint8_t* const pixel = frame + (width * y + x) * channels;
+      uint8_t* const pixel = row + x * channels;
       pixel[0] = red;
       pixel[1] = green;
       pixel[2] = blue;
     }
   };
-  Stores stores() const { return {frame_, static_cast<size_t>(width_), channels_}; }
+  Stores stores() const { return {frame_, static_cast<size_t>(width_), channels_, nullptr}; }
 
  private:
   int32_t width_;

@@ -52,25 +52,29 @@ class PlanarFrame {
     for (uint8_t* plane : output_) std::fill_n(plane + stride_ * y, stride_, uint8_t{0});
   }
   // What storing a pixel reads, copied where the host's storePixel finds
-  // it at once.
+  // it at once: the row's place in each plane is worked out once a row.
   struct Stores {
     size_t stride = 0;
     uint8_t* planes[3] = {};
+    uint8_t* row[3] = {};  // row y of each plane, once enter(y)
 
-    // (x, y) inside the frame. Everything is read before anything is
+    // y inside the frame.
+    void enter(uint32_t y) {
+      for (int c = 0; c < 3; ++c) row[c] = planes[c] + stride * y;
+    }
+    // x inside the row entered. Everything is read before anything is
     // written, which the compiler may not reorder: a byte written may be any.
-    void store(uint32_t x, uint32_t y, const uint8_t* rgb) const {
+    void store(uint32_t x, const uint8_t* rgb) const {
       const uint8_t red = rgb[0], green = rgb[1], blue = rgb[2];
-      uint8_t* const redPlane = planes[0];
-      uint8_t* const greenPlane = planes[1];
-      uint8_t* const bluePlane = planes[2];
-      const size_t at = stride * y + x;
-      redPlane[at] = red;
-      greenPlane[at] = green;
-      bluePlane[at] = blue;
+      uint8_t* const redRow = row[0];
+      uint8_t* const greenRow = row[1];
+      uint8_t* const blueRow = row[2];
+      redRow[x] = red;
+      greenRow[x] = green;
+      blueRow[x] = blue;
     }
   };
-  Stores stores() const { return {stride_, {output_[0], output_[1], output_[2]}}; }
+  Stores stores() const { return {stride_, {output_[0], output_[1], output_[2]}, {}}; }
 
   const PlanarImage& output() const { return image_; }
   // The output's alpha is the host's to set: the filter never sees it.

@@ -25,8 +25,9 @@ class EncodeAsStored {
     furthestBack_ = 0;
   }
   void fetched(int32_t, int32_t) noexcept {}
-  // Once per store: only a change of row does more.
-  void stored(int32_t, int32_t y, const uint8_t*) noexcept {
+  void stored(int32_t, int32_t, const uint8_t*) noexcept {}
+  // Only a change of row does anything.
+  void storedOffTheRow(int32_t y) noexcept {
     if (y != row_) moved(y);
   }
 
