@@ -2,10 +2,12 @@
 // the host render uses (checked bounds, the rows noted) against the same
 // process through the benchmark's in-memory host, in paired rounds, at
 // every measured setting. Prints the median ratio and its spread.
-//   "frame after frame": render's worker, its frame host kept from frame to
-//   frame as render keeps it, so the output planes are the last frame's;
+//   "frame after frame": render's worker, its frame host (the one that
+//   hands rows to the encoder as they are stored, here with no encoder:
+//   compressing is other threads' work) kept from frame to frame as render
+//   keeps it, so the output planes are the last frame's;
 //   "first frame": a frame host made for the frame, its output planes new,
-//   as for a worker's first frame, or demo's and preview's one frame.
+//   as for demo's and preview's one frame.
 // The in-memory host stores into planes it already touched.
 //   host_path_bench [--module=FILE] [--rounds=N] [--size=WxH]
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <facts/module_facts.h>
 #include <hostkit/filter_module.h>
 #include <hostkit/frame_filter.h>
+#include <stripehost/batch/encode_as_stored.h>
 
 #include "bench_settings.h"
 #include "memory_host.h"
@@ -74,9 +77,16 @@ int main(int argc, char** argv) {
       const PixelAccess access = memoryFrameAccess(input, benchOutput);
       api.process(instance.get(), access);
     };
-    LeanFrameHost workerHost;
-    const RatioSpread kept = pairedRatio(
-        rounds, [&] { failed = failed || !filterFrame(workerHost, api, instance.get(), input, error); }, benchHost);
+    EncodingFrameHost workerHost;
+    const auto workerStage = [&] {
+      workerHost.layout().attach(input);
+      workerHost.run(api, instance.get());
+      if (!workerHost.verdict().kept()) {
+        failed = true;
+        error = workerHost.verdict().problem();
+      }
+    };
+    const RatioSpread kept = pairedRatio(rounds, workerStage, benchHost);
     const RatioSpread first = pairedRatio(
         rounds,
         [&] {

@@ -13,12 +13,6 @@
 bool filterFrame(const FilterApi& api, FilterInstance instance, const PlanarImage& input, PlanarImage& output,
                  std::string& error, RowGate* arriving = nullptr);
 
-// The same into host's output, host.layout().output(), which has no alpha:
-// a host kept from frame to frame, as a worker keeps one, stores a frame of
-// the size of the one before into that one's planes.
-bool filterFrame(LeanFrameHost& host, const FilterApi& api, FilterInstance instance, const PlanarImage& input,
-                 std::string& error, RowGate* arriving = nullptr);
-
 // The frameBytes() bytes at frame, in place; their pixels are unspecified
 // when it fails.
 bool filterInPlace(InterleavedFrameHost& host, const FilterApi& api, FilterInstance instance, uint8_t* frame,

@@ -4,8 +4,10 @@
 // frame, all without allocating; what varies is where the pixels live (the
 // layout) and what more is checked per call (the checks):
 //   FrameHost             planar copy, full checks: the validator, tests, fuzzing
-//   LeanFrameHost         planar copy, lean checks: render, demo, preview
+//   LeanFrameHost         planar copy, lean checks: demo, preview
 //   InterleavedFrameHost  interleaved in place, lean checks: stream
+// (render's host is a planar copy whose checks hand its rows to the encoder
+// as they are stored: encode_as_stored.h)
 #pragma once
 
 #include <algorithm>
