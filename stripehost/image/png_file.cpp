@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include <hostkit/colour_split.h>
+
 #include "atomic_file.h"
 #include "input_file.h"
 #include "png_image_data.h"
@@ -318,12 +320,9 @@ bool PngReader::fillOwnRows(PlanarImage& image, std::string& error, RowGate* arr
       planes[c]->resize((y + 1) * width);
       to[c] = planes[c]->data() + y * width;
     }
-    if (channels == 4) {
-      for (size_t x = 0; x < width; ++x, from += 4)
-        to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2], to[3][x] = from[3];
-    } else {
-      for (size_t x = 0; x < width; ++x, from += 3) to[0][x] = from[0], to[1][x] = from[1], to[2][x] = from[2];
-    }
+    splitColour(from, width, channels, to[0], to[1], to[2]);
+    if (channels == 4)
+      for (size_t x = 0; x < width; ++x) to[3][x] = from[x * 4 + 3];
     if (arriving != nullptr) arriving->publish(static_cast<int32_t>(y + 1));
   };
   const ImageRowsShape shape{s.header.width, s.header.height, channels};
