@@ -225,6 +225,10 @@ void work(const FilterApi& api, FilterInstance instance, BatchState& batch) {
     }
     memory.frameDone();
   }
+  // No frame is left to reuse freed memory: each free now gives its pages
+  // back on the thread that frees, so the workers do it side by side as
+  // they finish instead of the process's exit alone after the last.
+  stopKeepingFreedFrames();
   memory.release(batch.budget.waitedFor());  // the frames still rendering may need it
   batch.addTimes(times);
 }

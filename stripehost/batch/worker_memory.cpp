@@ -33,6 +33,13 @@ void keepFreedFrames(uint64_t bytes) {
 #endif
 }
 
+void stopKeepingFreedFrames() {
+#ifdef STRIPEHOST_GLIBC_ALLOCATOR
+  constexpr int kDefaultTrimThreshold = 128 << 10;  // glibc's own
+  mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+#endif
+}
+
 bool WorkerMemory::hold(uint64_t bytes) {
   if (bytes > budget_.total()) return false;
   if (share_ >= bytes) return true;

@@ -18,6 +18,8 @@
 // Frees of frame-sized blocks kept by the allocator for the next frame's,
 // up to about bytes in all, instead of given back to the system at once.
 void keepFreedFrames(uint64_t bytes);
+// Frees give their memory back to the system at once, as by default.
+void stopKeepingFreedFrames();
 
 class WorkerMemory {
  public:
