@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "png_sub_filter.h"
+
 namespace {
 
 // Filtered rows are handed to the deflater this many bytes at a time, so no
@@ -28,40 +30,15 @@ constexpr size_t kStripBytes = size_t{256} << 10;
 // it is kept small.
 constexpr size_t kPiecesPerThread = 4;
 
-constexpr uint8_t kFilterSub = 1;
-
 size_t filteredRowBytes(const ImagePlanes& image) {
   return 1 + (image.alpha == nullptr ? 3 : 4) * static_cast<size_t>(image.width);
 }
 
-// The SUB filter: each byte less the same channel of the pixel to its left.
-// Frames filtered into bands change from row to row at every band, so the
-// left neighbour predicts better than the row above and costs no choice.
 void filterRow(const ImagePlanes& image, int32_t y, uint8_t* to) {
   const size_t width = static_cast<size_t>(image.width);
   const size_t at = static_cast<size_t>(y) * width;
-  const uint8_t* red = image.red + at;
-  const uint8_t* green = image.green + at;
-  const uint8_t* blue = image.blue + at;
-  *to++ = kFilterSub;
-  uint8_t r = 0, g = 0, b = 0, a = 0;
-  if (image.alpha == nullptr) {
-    for (size_t x = 0; x < width; ++x, to += 3) {
-      to[0] = static_cast<uint8_t>(red[x] - r);
-      to[1] = static_cast<uint8_t>(green[x] - g);
-      to[2] = static_cast<uint8_t>(blue[x] - b);
-      r = red[x], g = green[x], b = blue[x];
-    }
-    return;
-  }
-  const uint8_t* alpha = image.alpha + at;
-  for (size_t x = 0; x < width; ++x, to += 4) {
-    to[0] = static_cast<uint8_t>(red[x] - r);
-    to[1] = static_cast<uint8_t>(green[x] - g);
-    to[2] = static_cast<uint8_t>(blue[x] - b);
-    to[3] = static_cast<uint8_t>(alpha[x] - a);
-    r = red[x], g = green[x], b = blue[x], a = alpha[x];
-  }
+  subFilterRow(image.red + at, image.green + at, image.blue + at, image.alpha == nullptr ? nullptr : image.alpha + at,
+               width, to);
 }
 
 // Bytes in a buffer that is never cleared first: address space taken

@@ -425,6 +425,25 @@ class KeptFrameMemory(Folder):
                 self.assertTrue(zlib.decompress(data) == expected, "the output is not the rows stored last")
 
 
+    def test_rows_are_written_less_their_left_neighbour(self):
+        # The module gives back its input, so the image data is the input's
+        # rows filtered by their left neighbour: widths on both sides of the
+        # sixteen pixels filtered at once.
+        rng = random.Random(11)
+        for width in (1, 15, 16, 17, 31, 33, 50):
+            for channels in (3, 4):
+                with self.subTest(width=width, channels=channels):
+                    rows = [rng.randbytes(width * channels) for _ in range(3)]
+                    source = self.fixture("in.png", png_tool.encode(width, 3, rows, colour_type=2 if channels == 3 else 6))
+                    result = run("render", "--module", TWO_PASS_MODULE, source, "-o", self.path("out.png"))
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    data = b"".join(body for kind, body in png_tool.chunks(self.path("out.png")) if kind == b"IDAT")
+                    expected = b"".join(
+                        b"\x01" + bytes((row[i] - (row[i - channels] if i >= channels else 0)) % 256 for i in range(len(row)))
+                        for row in rows)
+                    self.assertEqual(zlib.decompress(data), expected)
+
+
 class RenderRefusals(Folder):
     """Bad inputs give an error naming the file, leave nothing behind, and
     the rest of the batch goes on; the exit code counts the failures."""
