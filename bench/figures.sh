@@ -160,7 +160,7 @@ tsv_as_table() {  # a results.tsv as a Markdown table
       "render's filter stage / module through the benchmark's host, defaults, frame after frame" "<= 1.25"
     target "filter stage / module, none/t1/b0, frame after frame" "the same, \`--soften none\`" "<= 1.25"
     target "filter stage / module, worst setting, frame after frame" "the same, the worst setting" "<= 1.25"
-    target "filter stage / module, none/t1/b0, first frame" "the same, \`--soften none\`, a worker's first frame" "<= 1.25"
+    target "filter stage / module, none/t1/b0, first frame" "the same, \`--soften none\`, a host made for the frame (demo, preview)" "<= 1.25"
     target "photo: peak RSS, frames" "peak RSS of one 4K frame, \`-j 1\`, in frames" "<= 1.5"
     echo
     echo "| figure | median (rounds) |"
