@@ -42,6 +42,8 @@ class Pipeline {
       free_.push_back(buffers_.back().get());
     }
     filtered_.resize(buffers_.size());
+    idle_.reserve(options.workers);  // so going idle never allocates
+    workerWakes_.resize(options.workers);
     if (pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
       throw std::runtime_error(std::string("cannot make a pipe to stop the reader with: ") + std::strerror(errno));
   }
@@ -94,6 +96,12 @@ class Pipeline {
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = write(stopPipe_[1], &byte, 1);
     changed_.notify_all();
+    wakeIdleWorkers();
+  }
+
+  // Under mutex_ or after stopping_ or readerDone_ is set under it.
+  void wakeIdleWorkers() {
+    for (std::condition_variable& wake : workerWakes_) wake.notify_one();
   }
 
   bool stopRequested() {
@@ -136,6 +144,7 @@ class Pipeline {
     std::lock_guard<std::mutex> lock(mutex_);
     readerDone_ = true;
     changed_.notify_all();
+    wakeIdleWorkers();
   }
 
   void readUntilTheEnd() {
@@ -155,6 +164,10 @@ class Pipeline {
       if (read == Read::Whole) {
         queued_.push_back({index, frame});
         ++framesRead_;
+        if (!idle_.empty()) {
+          workerWakes_[idle_.back()].notify_one();
+          idle_.pop_back();
+        }
       } else {
         free_.push_back(frame);
         if (read == Read::Ended && readError_.empty() && got > 0) {
@@ -171,13 +184,7 @@ class Pipeline {
   void filterFrames(unsigned worker) {
     for (;;) {
       std::pair<uint64_t, uint8_t*> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || !queued_.empty() || readerDone_; });
-        if (stopping_ || queued_.empty()) return;
-        job = queued_.front();
-        queued_.pop_front();
-      }
+      if (!nextJob(worker, job)) return;
       bool ok = false;
       std::string error;
       try {
@@ -198,6 +205,28 @@ class Pipeline {
       slot.error.swap(error);
       slot.ready = true;
       changed_.notify_all();
+    }
+  }
+
+  // The next frame to filter, waiting for one when none is queued; false
+  // once the run stops or the input has ended with none left. Idle workers
+  // wait in a stack and the reader wakes the last to go idle: when frames
+  // come slower than the workers can take them, the same few workers take
+  // them all, and the others' planes are never touched.
+  bool nextJob(unsigned worker, std::pair<uint64_t, uint8_t*>& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (stopping_) return false;
+      if (!queued_.empty()) {
+        job = queued_.front();
+        queued_.pop_front();
+        return true;
+      }
+      if (readerDone_) return false;
+      idle_.push_back(worker);
+      workerWakes_[worker].wait(lock);
+      // Woken by the reader, it is out of the stack; woken otherwise, not yet.
+      if (const auto at = std::find(idle_.begin(), idle_.end(), worker); at != idle_.end()) idle_.erase(at);
     }
   }
 
@@ -280,7 +309,9 @@ class Pipeline {
   int stopPipe_[2];
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;                  // the reader's and the writer's
+  std::deque<std::condition_variable> workerWakes_;  // one a worker
+  std::vector<unsigned> idle_;                       // workers waiting, the last to wait on top
   bool stopping_ = false;
   std::vector<uint8_t*> free_;
   std::deque<std::pair<uint64_t, uint8_t*>> queued_;

@@ -4,6 +4,7 @@ frames written as PNG files; the ways a run can end, as a table."""
 import argparse
 import os
 import pty
+import random
 import signal
 import subprocess
 import sys
@@ -301,6 +302,39 @@ class Endings(Folder):
             os.close(leader)
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"standard output is a terminal", result.stderr)
+
+
+class IdleWorkers(Folder):
+    def peak_kib(self, pid):
+        with open(f"/proc/{pid}/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+
+    def test_frames_one_at_a_time_keep_to_one_worker_s_memory(self):
+        # Each frame is sent once the one before is back, so one worker is
+        # always enough: the others' planes must never be touched.
+        width, height = 1920, 1080
+        frame = width * height * 3
+        process = started.start(self, [STRIPEHOST, "stream", "--size", f"{width}x{height}", "-j", "8"],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        pixels = random.Random(3).randbytes(frame)
+        peaks = []
+        for index in range(17):
+            process.stdin.write(pixels)
+            process.stdin.flush()
+            self.assertEqual(len(process.stdout.read(frame)), frame)
+            if index == 0:
+                peaks.append(self.peak_kib(process.pid))
+        peaks.append(self.peak_kib(process.pid))
+        process.stdin.close()
+        self.assertEqual(process.wait(timeout=60), 0, process.stderr.read())
+        process.stdout.close()
+        process.stderr.close()
+        # A worker's planes, like a frame buffer, are a frame's bytes. The
+        # reader holds the next frame's buffer while the last is out, so a
+        # second buffer is touched; room for one more, should a worker still
+        # be finishing when the next frame comes. Seven more workers' planes
+        # would be far above it.
+        self.assertLess(peaks[1] - peaks[0], 3 * frame // 1024, f"peak memory {peaks} KiB")
 
 
 class SizeNames(Folder):
