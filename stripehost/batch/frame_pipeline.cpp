@@ -109,17 +109,26 @@ class Pipeline {
     return poll(fds, 2, 0) > 0;
   }
 
-  // Fills frame from the input; a short end leaves got below frameBytes.
-  Read readFrame(uint8_t* frame, size_t& got) {
-    got = 0;
-    while (got < options_.frameBytes) {
+  // Waits until the input has bytes, has ended or failed (the read that
+  // follows says which), or the run is stopped: Whole, Stopped, or Ended
+  // when it cannot wait.
+  Read waitForInput() {
+    for (;;) {
       pollfd fds[3] = {{options_.input, POLLIN, 0}, {options_.stopStream, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
       if (poll(fds, 3, -1) < 0) {
         if (errno == EINTR) continue;
         readError_ = std::string("cannot wait for standard input: ") + std::strerror(errno);
         return Read::Ended;
       }
-      if (fds[1].revents != 0 || fds[2].revents != 0) return Read::Stopped;
+      return fds[1].revents != 0 || fds[2].revents != 0 ? Read::Stopped : Read::Whole;
+    }
+  }
+
+  // Fills frame from the input; a short end leaves got below frameBytes.
+  Read readFrame(uint8_t* frame, size_t& got) {
+    got = 0;
+    while (got < options_.frameBytes) {
+      if (const Read waited = waitForInput(); waited != Read::Whole) return waited;
       const ssize_t count = read(options_.input, readPiece_.data(), std::min(options_.frameBytes - got, kPieceBytes));
       if (count > 0) {
         std::memcpy(frame + got, readPiece_.data(), static_cast<size_t>(count));
@@ -149,6 +158,10 @@ class Pipeline {
 
   void readUntilTheEnd() {
     for (uint64_t index = 0;; ++index) {
+      // A buffer is taken once there is something to read into it, so it is
+      // the one the writer gave back last: frames that come one at a time
+      // keep to the same buffers.
+      if (waitForInput() != Read::Whole) return;
       uint8_t* frame = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -182,9 +195,11 @@ class Pipeline {
   }
 
   void filterFrames(unsigned worker) {
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       std::pair<uint64_t, uint8_t*> job;
-      if (!nextJob(worker, job)) return;
+      if (!nextJob(worker, lock, job)) return;
+      lock.unlock();
       bool ok = false;
       std::string error;
       try {
@@ -198,7 +213,9 @@ class Pipeline {
         } catch (...) {
         }
       }
-      std::lock_guard<std::mutex> lock(mutex_);
+      // The frame handed on and the worker idle in one hold of the lock, so
+      // it is on top of the idle stack before the writer can take the frame.
+      lock.lock();
       Filtered& slot = slotOf(job.first);
       slot.frame = job.second;
       slot.ok = ok;
@@ -208,13 +225,13 @@ class Pipeline {
     }
   }
 
-  // The next frame to filter, waiting for one when none is queued; false
-  // once the run stops or the input has ended with none left. Idle workers
-  // wait in a stack and the reader wakes the last to go idle: when frames
-  // come slower than the workers can take them, the same few workers take
-  // them all, and the others' planes are never touched.
-  bool nextJob(unsigned worker, std::pair<uint64_t, uint8_t*>& job) {
-    std::unique_lock<std::mutex> lock(mutex_);
+  // The next frame to filter, waiting for one when none is queued (lock
+  // held on entry and on return); false once the run stops or the input has
+  // ended with none left. Idle workers wait in a stack and the reader wakes
+  // the last to go idle: when frames come slower than the workers can take
+  // them, the same few workers take them all, and the others' planes are
+  // never touched.
+  bool nextJob(unsigned worker, std::unique_lock<std::mutex>& lock, std::pair<uint64_t, uint8_t*>& job) {
     for (;;) {
       if (stopping_) return false;
       if (!queued_.empty()) {

@@ -329,11 +329,9 @@ class IdleWorkers(Folder):
         self.assertEqual(process.wait(timeout=60), 0, process.stderr.read())
         process.stdout.close()
         process.stderr.close()
-        # A worker's planes, like a frame buffer, are a frame's bytes. The
-        # reader holds the next frame's buffer while the last is out, so a
-        # second buffer is touched; room for one more, should a worker still
-        # be finishing when the next frame comes. Seven more workers' planes
-        # would be far above it.
+        # A worker's planes, like a frame buffer, are a frame's bytes: room
+        # for two more, should the writer still be giving a buffer back when
+        # the next frame comes. Seven more workers' planes would be far above.
         self.assertLess(peaks[1] - peaks[0], 3 * frame // 1024, f"peak memory {peaks} KiB")
 
 
