@@ -72,6 +72,13 @@ OIIO::ImageSpec outputHeader(const PlanarImage& frame, const FrameOrigin& origin
   return header;
 }
 
+// The open writer's description of the file it is writing, samples as it
+// settled on them: the member the library's accessor returns, read through
+// the writer's base class.
+struct OpenedFile : OIIO::ImageOutput {
+  static const OIIO::ImageSpec& of(const OIIO::ImageOutput& writer) { return writer.*(&OpenedFile::m_spec); }
+};
+
 // An extra channel's float in 0..1 for a whole-number output: NaN as 0.
 float normalised(float value) { return value > 0 ? std::min(value, 1.0f) : 0.0f; }
 
@@ -128,8 +135,7 @@ bool writeOtherFormat(const std::string& path, const std::string& format, const 
   // writer can say; the frame's 8 bits go back by the rule for those, and
   // the header must say which encoding that leaves: sRGB where scene-linear
   // floats became whole numbers, linear where display values become floats.
-  const OIIO::ImageSpec& opened = writer->spec();
-  const OIIO::TypeDesc held = opened.format;
+  const OIIO::TypeDesc held = OpenedFile::of(*writer).format;
   const bool floatsIn = origin.samples == SampleKind::Float, floatsOut = held.is_floating_point();
   const char* encoding = floatsIn && !floatsOut && options.transfer == FloatTransfer::Srgb ? "sRGB"
                          : !floatsIn && floatsOut                                          ? "Linear"
