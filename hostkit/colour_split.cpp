@@ -1,5 +1,7 @@
 #include "colour_split.h"
 
+#include "byte_shuffles.h"
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <tmmintrin.h>
 #define STRIPEWASH_SHUFFLED_SPLIT 1
@@ -73,11 +75,6 @@ __attribute__((target("ssse3"))) size_t splitRgbaShuffled(const uint8_t* pixels,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + x), _mm_unpacklo_epi64(blueAlphaLow, blueAlphaHigh));
   }
   return x;
-}
-
-bool canShuffleBytes() noexcept {
-  static const bool can = __builtin_cpu_supports("ssse3");
-  return can;
 }
 
 #endif

@@ -1,5 +1,7 @@
 #include "png_sub_filter.h"
 
+#include <hostkit/byte_shuffles.h>
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <tmmintrin.h>
 #define STRIPEHOST_SHUFFLED_SUB_FILTER 1
@@ -66,11 +68,6 @@ __attribute__((target("ssse3"))) size_t filterShuffled(const uint8_t* const* pla
     }
   }
   return x;
-}
-
-bool canShuffleBytes() noexcept {
-  static const bool can = __builtin_cpu_supports("ssse3");
-  return can;
 }
 
 #endif
