@@ -424,7 +424,6 @@ class KeptFrameMemory(Folder):
                 expected = b"".join(b"\x01" + c + bytes(3 * (width - 1)) for c in colours)
                 self.assertTrue(zlib.decompress(data) == expected, "the output is not the rows stored last")
 
-
     def test_rows_are_written_less_their_left_neighbour(self):
         # The module gives back its input, so the image data is the input's
         # rows filtered by their left neighbour: widths on both sides of the
@@ -434,13 +433,14 @@ class KeptFrameMemory(Folder):
             for channels in (3, 4):
                 with self.subTest(width=width, channels=channels):
                     rows = [rng.randbytes(width * channels) for _ in range(3)]
-                    source = self.fixture("in.png", png_tool.encode(width, 3, rows, colour_type=2 if channels == 3 else 6))
+                    colour_type = 2 if channels == 3 else 6
+                    source = self.fixture("in.png", png_tool.encode(width, 3, rows, colour_type=colour_type))
                     result = run("render", "--module", TWO_PASS_MODULE, source, "-o", self.path("out.png"))
                     self.assertEqual(result.returncode, 0, result.stderr)
                     data = b"".join(body for kind, body in png_tool.chunks(self.path("out.png")) if kind == b"IDAT")
-                    expected = b"".join(
-                        b"\x01" + bytes((row[i] - (row[i - channels] if i >= channels else 0)) % 256 for i in range(len(row)))
-                        for row in rows)
+                    left = [bytes(channels) + row[:-channels] for row in rows]
+                    expected = b"".join(b"\x01" + bytes((a - b) % 256 for a, b in zip(row, before))
+                                        for row, before in zip(rows, left))
                     self.assertEqual(zlib.decompress(data), expected)
 
 
