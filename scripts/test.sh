@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds the native and both
 # Windows trees (warnings as errors), checks the layout and runs the three
-# suites (the Windows ones under wine and wine64); then the release
-# packages (Windows, reproducible; Debian, installed and purged), stripehost
-# under valgrind, the native suite again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a few seconds
-# (STRIPEWASH_FUZZ_SECONDS, default 20).
+# suites (the Windows ones under wine and wine64, a failed case run once
+# more); then the release packages (Windows, reproducible; Debian, installed
+# and purged), stripehost under valgrind, the native suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
+# few seconds (STRIPEWASH_FUZZ_SECONDS, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
@@ -34,8 +34,22 @@ stage() {
 
 stage "layout" bash scripts/check-layout.sh
 stage "native suite" ctest --test-dir build --output-on-failure -j "$(nproc)"
-stage "Windows i386 suite (wine)" ctest --test-dir build-win32 --output-on-failure -j "$(nproc)"
-stage "Windows x86-64 suite (wine64)" ctest --test-dir build-win64 --output-on-failure -j "$(nproc)"
+# wine itself now and then ends a program early, its output lost (seen here
+# about once in several thousand runs, a suite being hundreds): a Windows case
+# that fails runs once more, and every case that needed it is named, so a case
+# that only sometimes passes is still seen.
+windows_suite() {
+  local tree=$1 log
+  log=$(mktemp)
+  ctest --test-dir "$tree" --output-on-failure -j "$(nproc)" --repeat until-pass:2 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  # A case run twice is started twice.
+  sed -n 's/^ *Start *[0-9]*: //p' "$log" | sort | uniq -d | sed 's/^/failed its first run under wine, run again: /'
+  rm -f "$log"
+  return "$status"
+}
+stage "Windows i386 suite (wine)" windows_suite build-win32
+stage "Windows x86-64 suite (wine64)" windows_suite build-win64
 stage "release: two builds from two copies give the same Windows files, and the package holds what it says" \
   bash tests/reproducible_release_test.sh
 stage "Debian package: installed, run from the PATH, purged" bash tests/debian_package_test.sh build
