@@ -34,10 +34,10 @@ stage() {
 
 stage "layout" bash scripts/check-layout.sh
 stage "native suite" ctest --test-dir build --output-on-failure -j "$(nproc)"
-# wine itself now and then ends a program early, its output lost (seen here
-# about once in several thousand runs, a suite being hundreds): a Windows case
-# that fails runs once more, and every case that needed it is named, so a case
-# that only sometimes passes is still seen.
+# wine itself now and then ends a program early (seen here about once in
+# several thousand runs, and a suite is hundreds): a Windows case that fails
+# runs once more, and every case that needed it is named, so a case that only
+# sometimes passes is still seen.
 windows_suite() {
   local tree=$1 log
   log=$(mktemp)
