@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr uint8_t kPngFilterSub = 1;
+#include "png_row_filters.h"
 
 // width pixels of red, green and blue, and of alpha unless it is null, into
 // the 1 + (3 or 4) * width bytes at to.

@@ -55,16 +55,16 @@ void paeth(uint8_t* row, const uint8_t* above, size_t bytes) {
 template <unsigned N>
 void unfilter(uint8_t filter, uint8_t* row, const uint8_t* above, size_t bytes) {
   switch (filter) {
-    case 1:
+    case kPngFilterSub:
       sub<N>(row, bytes);
       break;
-    case 2:
+    case kPngFilterUp:
       up(row, above, bytes);
       break;
-    case 3:
+    case kPngFilterAverage:
       average<N>(row, above, bytes);
       break;
-    case 4:
+    case kPngFilterPaeth:
       paeth<N>(row, above, bytes);
       break;
     default:

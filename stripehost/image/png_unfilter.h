@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr uint8_t kLastRowFilter = 4;  // Paeth; 0 none, 1 sub, 2 up, 3 average
+#include "png_row_filters.h"
 
 // row and above hold bytes samples, pixelBytes (3 or 4) to a pixel; above
 // is all zeros for the first row. filter is at most kLastRowFilter.
