@@ -34,8 +34,8 @@ stage() {
 
 stage "layout" bash scripts/check-layout.sh
 stage "native suite" ctest --test-dir build --output-on-failure -j "$(nproc)"
-# wine itself now and then ends a program early (seen here about once in
-# several thousand runs, and a suite is hundreds): a Windows case that fails
+# wine itself now and then ends a program early (seen here once in 6,000
+# runs of one case, and a suite is hundreds): a Windows case that fails
 # runs once more, and every case that needed it is named, so a case that only
 # sometimes passes is still seen.
 windows_suite() {
